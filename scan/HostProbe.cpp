@@ -55,7 +55,7 @@ HostProbePlatform SystemHostProbePlatform(std::shared_ptr<const ArpPlatform> arp
     return platform;
 }
 
-void RunProbe(const HostProbeTask& task) noexcept
+void HostScanner(const HostProbeTask& task) noexcept
 {
     if (!task.Platform)
         return;
@@ -68,12 +68,12 @@ void RunProbe(const HostProbeTask& task) noexcept
 
 CHandle StartProbeThread(std::shared_ptr<const HostProbeTask> task)
 {
-    return StartThread([task = std::move(task)] { RunProbe(*task); }, kProbeStackReserve);
+    return StartThread([task = std::move(task)] { HostScanner(*task); }, kProbeStackReserve);
 }
 
 void ProbeHost(const HostProbeTask& task, const HostProbePlatform& platform)
 {
-    if (IsSignalled(task.StopEvent()) || !task.Results)
+    if (task.StopRequested() || !task.Results)
         return;
 
     // The sink finds the host again by this text: both reports carry exactly the same.
@@ -96,13 +96,13 @@ void ProbeHost(const HostProbeTask& task, const HostProbePlatform& platform)
     const bool ownNamed = isOwnSystem && local->HostName[0];
     // The host's UPnP answer comes while its names are looked up.
     const uint32_t hostAddress = ::ntohl(dest.S_un.S_addr);
-    if (!ownNamed && platform.SearchUpnpDevice && !IsSignalled(task.StopEvent()))
+    if (!ownNamed && platform.SearchUpnpDevice && !task.StopRequested())
         platform.SearchUpnpDevice(hostAddress);
     char hostName[kHostNameCapacity] = {};
     const char* name = hostName;
     if (ownNamed)
         name = local->HostName;
-    else if (!IsSignalled(task.StopEvent())) {
+    else if (!task.StopRequested()) {
         try {
             // Left empty when it fails.
             GetHostName(platform, address, hostName, sizeof(hostName), task.StopEvent());
@@ -117,7 +117,7 @@ void ProbeHost(const HostProbeTask& task, const HostProbePlatform& platform)
 
     // Its device is told apart, whenever its description has been read: its answer may take
     // until the search's window ends, and neither the row nor this thread waits for it.
-    if (ownNamed || !platform.DescribeUpnpDevice || IsSignalled(task.StopEvent()))
+    if (ownNamed || !platform.DescribeUpnpDevice || task.StopRequested())
         return;
     platform.DescribeUpnpDevice(
         hostAddress, [results = task.Results, host = std::string(address), found = std::string(hostName), role,

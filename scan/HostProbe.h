@@ -39,8 +39,8 @@ struct HostProbePlatform;
 class CUpnpSearch;
 
 // What one probe is given: its address, and a share of each thing it uses (a run hands out
-// parts of its own state, each pointer sharing the whole), so a probe that holds its task
-// holds all it reads, however long it outlives the run's owner.
+// parts of its own state, each pointer but Results sharing the whole), so a probe that holds
+// its task holds all it reads, however long it outlives the run's owner.
 struct HostProbeTask {
     char Address[256];  // dotted text
     std::shared_ptr<CScanResultsSink> Results;
@@ -49,6 +49,8 @@ struct HostProbeTask {
     std::shared_ptr<const LocalHostFacts> Local;  // none: no host is this computer or the router
 
     HANDLE StopEvent() const { return Stop ? Stop->Get() : nullptr; }
+    // The user pressed Stop (or the window let go of the run).
+    bool StopRequested() const { return IsSignalled(StopEvent()); }
 };
 
 // What a probe thread reserves of the address space for its stack. A probe calls the
@@ -85,8 +87,8 @@ HostProbePlatform SystemHostProbePlatform(std::shared_ptr<const ArpPlatform> arp
 void ProbeHost(const HostProbeTask& task, const HostProbePlatform& platform);
 // ProbeHost with the task's platform, at the edge of a thread: what it throws ends the probe
 // (the host keeps what was reported), never the thread.
-void RunProbe(const HostProbeTask& task) noexcept;
-// A thread running RunProbe, holding `task` until it ends; null when none started.
+void HostScanner(const HostProbeTask& task) noexcept;
+// A thread running HostScanner, holding `task` until it ends; null when none started.
 CHandle StartProbeThread(std::shared_ptr<const HostProbeTask> task);
 
 // The name of the host at a dotted address, first letter capitalised, into `buffer` of

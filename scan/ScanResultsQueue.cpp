@@ -16,6 +16,7 @@ void ReportScanResult(const ScanResult& result, CScanResultsSink& sink)
 void CScanResultsQueue::OnHostFound(const char* address, const BYTE* mac, ULONG macLength)
 {
     Push(ScanResult{false, address, std::vector<BYTE>(mac, mac + macLength), {}, HostRole::Other, {}});
+    ++m_HostsFound;
 }
 
 void CScanResultsQueue::OnHostNamed(const char* address, const char* name, HostRole role, const BYTE* mac,

@@ -5,6 +5,7 @@
 #include "scan/HostProbe.h"
 #include "winlib/Thread.h"
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -32,6 +33,8 @@ public:
     size_t Take(std::vector<ScanResult>& results, size_t max);
     // True once for results that wait: again only after a Take has emptied the queue.
     bool Announce();
+    // How many hosts were reported found so far.
+    int HostsFound() const { return m_HostsFound; }
 
 private:
     void Push(ScanResult result);
@@ -40,4 +43,5 @@ private:
     CCriticalSection m_Lock;
     std::deque<ScanResult> m_Results;
     bool m_Announced = false;
+    std::atomic<int> m_HostsFound{0};
 };

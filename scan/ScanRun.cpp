@@ -49,6 +49,23 @@ void WaitUntilReleased(const std::vector<std::weak_ptr<const HostProbeTask>>& ta
     }
 }
 
+// Until the platform says no report can come: never past a stop (what is still read then
+// is of no use to anyone) nor past kLateReportsLimitMs, whatever the platform answers.
+void WaitForLateReports(const ScanRunPlatform& platform, const HostProbeTask& probe,
+                        const std::function<void()>& whileWaiting)
+{
+    if (!platform.WaitForLateReports)
+        return;
+    const auto now = [&platform] { return platform.GetTickCount ? platform.GetTickCount() : ::GetTickCount(); };
+    const DWORD start = now();
+    while (!probe.StopRequested() && now() - start < kLateReportsLimitMs) {
+        if (platform.WaitForLateReports(kScanNoticeIntervalMs))
+            return;
+        if (whileWaiting)
+            whileWaiting();
+    }
+}
+
 }  // namespace
 
 ScanPlatforms SystemScanPlatforms(HANDLE stop)
@@ -66,16 +83,17 @@ ScanPlatforms SystemScanPlatforms(HANDLE stop)
                 return ::WaitForMultipleObjects(count, threads, TRUE, ms);
             },
             [upnp](DWORD ms) { return upnp->WaitForDescriptions(ms); },
+            [] { return ::GetTickCount(); },
         },
         SystemHostProbePlatform(arp, upnp),
     };
 }
 
-size_t ProbeRange(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
+size_t StartDirectoryScan(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
                   const std::function<void()>& whileWaiting)
 {
     ClampRangeEnd(range);
-    if (range.Start > range.End || IsSignalled(probe.StopEvent()))
+    if (range.Start > range.End || probe.StopRequested())
         return 0;
     const uint64_t count = std::min<uint64_t>(uint64_t{range.End} - range.Start + 1, MaxScanHosts);
     std::vector<IPAddr> dests;
@@ -92,7 +110,7 @@ size_t ProbeRange(const ScanRunPlatform& platform, ScanRange range, const HostPr
     unstarted.reserve(count);
     size_t probed = 0;
     try {
-        for (uint64_t i = 0; i < count && !IsSignalled(probe.StopEvent()); ++i) {
+        for (uint64_t i = 0; i < count && !probe.StopRequested(); ++i) {
             auto task = std::make_shared<HostProbeTask>(probe);
             FormatAddress(range.Start + static_cast<uint32_t>(i), task->Address, sizeof(task->Address));
             ++probed;
@@ -118,49 +136,33 @@ size_t ProbeRange(const ScanRunPlatform& platform, ScanRange range, const HostPr
     WaitUntilReleased(started, whileWaiting);
     // Their datagrams went out with all the others: by now each needs one look at the table.
     for (const auto& task : unstarted) {
-        RunProbe(*task);
+        HostScanner(*task);
         if (whileWaiting)
             whileWaiting();
     }
-    if (platform.WaitForLateReports) {
-        while (!platform.WaitForLateReports(kScanNoticeIntervalMs)) {
-            if (whileWaiting)
-                whileWaiting();
-        }
-    }
+    WaitForLateReports(platform, probe, whileWaiting);
     return probed;
 }
 
 // ---------------------------------------------------------------- the run's shared state
 
 // What the run's worker and its probes share: the request, the stop event, the run's own
-// platforms (its ARP state), the queue of results and whom to tell. The owner's object
-// holds it too until it lets go.
-struct CScanRun::State : CScanResultsSink {
+// platforms (its ARP state, its UPnP search), the queue of results and whom to tell. The
+// owner's object holds it too until it lets go. The queue is an object of its own: what
+// the search keeps for later reports holds the queue alone (see the top of ScanRun.h).
+struct CScanRun::State {
     ScanRequest Request{};
     Events Notify;
     CHandle StopEvent;
     ScanPlatformsFactory MakePlatforms;
     ScanPlatforms Platforms;  // made by the worker, before the first probe
-    CScanResultsQueue Results;
+    std::shared_ptr<CScanResultsQueue> Results = std::make_shared<CScanResultsQueue>();
     std::atomic<bool> Abandoned{false};
-    std::atomic<int> Found{0};
-
-    void OnHostFound(const char* address, const BYTE* mac, ULONG macLength) override
-    {
-        Results.OnHostFound(address, mac, macLength);
-        ++Found;
-    }
-    void OnHostNamed(const char* address, const char* name, HostRole role, const BYTE* mac, ULONG macLength,
-                     const char* device) override
-    {
-        Results.OnHostNamed(address, name, role, mac, macLength, device);
-    }
 
     // The worker's: tells the owner once of results that wait.
     void AnnounceResults()
     {
-        if (Results.Announce() && !Abandoned && Notify.ResultsQueued)
+        if (Results->Announce() && !Abandoned && Notify.ResultsQueued)
             Notify.ResultsQueued();
     }
 };
@@ -183,7 +185,7 @@ bool CScanRun::Start(const ScanRequest& request, Events events, const ScanPlatfo
         if (!state->StopEvent)
             return Failed(::GetLastError());
         state->MakePlatforms = platforms;
-        m_Thread = startThread([state] { Work(state); });
+        m_Thread = startThread([state] { ScanWorker(state); });
         if (!m_Thread)
             return Failed(::GetLastError());
         m_State = std::move(state);
@@ -207,7 +209,12 @@ void CScanRun::Stop()
 
 size_t CScanRun::TakeResults(std::vector<ScanResult>& results, size_t max)
 {
-    return m_State ? m_State->Results.Take(results, max) : 0;
+    return m_State ? m_State->Results->Take(results, max) : 0;
+}
+
+bool CScanRun::WaitForEnd(DWORD ms) const
+{
+    return !m_Thread || ::WaitForSingleObject(m_Thread.Get(), ms) == WAIT_OBJECT_0;
 }
 
 void CScanRun::Abandon()
@@ -219,27 +226,27 @@ void CScanRun::Abandon()
     m_Thread.Close();
 }
 
-void CScanRun::Work(const std::shared_ptr<State>& state)
+void CScanRun::ScanWorker(const std::shared_ptr<State>& state)
 {
     if (!state->Abandoned && state->Notify.Started)
         state->Notify.Started();
-    // Each a part of the run's state that shares the whole.
+    // Each a part of the run's state that shares the whole, but for the queue.
     HostProbeTask probe{};
-    probe.Results = state;
+    probe.Results = state->Results;
     probe.Platform = std::shared_ptr<const HostProbePlatform>(state, &state->Platforms.Probes);
     probe.Stop = std::shared_ptr<const CHandle>(state, &state->StopEvent);
     probe.Local = std::shared_ptr<const LocalHostFacts>(state, &state->Request.Local);
     try {
         // The ARP state's set-up reads files and the adapter list: not on the owner's thread.
         state->Platforms = state->MakePlatforms(state->StopEvent.Get());
-        ProbeRange(state->Platforms.Run, state->Request.Range, probe, [&state] { state->AnnounceResults(); });
+        StartDirectoryScan(state->Platforms.Run, state->Request.Range, probe, [&state] { state->AnnounceResults(); });
     } catch (const std::exception&) {
         // No memory, or platforms that could not be made: the run ends with the hosts found so
         // far; the probes under way hold what they use.
     }
     state->AnnounceResults();
     if (!state->Abandoned && state->Notify.Ended)
-        state->Notify.Ended(state->Found);
+        state->Notify.Ended(state->Results->HostsFound());
 }
 
 ScanRange NarrowAutomaticRange(const ScanRange& range, uint32_t ownAddress)

@@ -1,6 +1,23 @@
 // One scan run without its window: a probe thread per address of the range, all started
 // before the first wait, waited for in groups, on a worker thread of its own; the range
 // rules around it.
+//
+// Who owns what in a run, and until when (arrows are shares; nothing points back up):
+//
+//   CScanRun (the window's)  --> State          until the run ends or the window lets go
+//   ScanWorker (a thread)    --> State          until StartDirectoryScan has returned
+//   HostScanner (a thread    --> State          until that probe ends (its task shares it)
+//     per address)
+//   State --> stop event, request, platforms: ARP state, CUpnpSearch
+//         --> the results queue
+//   CUpnpSearch --> its reader thread and the reads it started, joined in its destructor
+//               --> device handlers, each holding the results queue alone
+//
+// A handler never holds State or the search, so the last share of State (and with it the
+// search) goes on the window's, the worker's or a probe's thread, never on one of the
+// search's own, and no destructor waits for the thread it runs on. The worker ends once
+// every probe has ended and no late report can come, or at the latest kLateReportsLimitMs
+// after its probes ended, or at once once stopped.
 #pragma once
 
 #include "scan/HostProbe.h"
@@ -23,6 +40,10 @@ constexpr size_t MaxScanHosts = 256;
 constexpr size_t kScanWaitGroupSize = MAXIMUM_WAIT_OBJECTS;
 // How often a waiting run looks for results to announce.
 constexpr DWORD kScanNoticeIntervalMs = 25;
+// The longest a run waits for late reports once its probes have ended: the UPnP window
+// (about a second from the ARP datagrams, which the probes' last look outlasts) and a
+// description read's deadline are well inside it.
+constexpr DWORD kLateReportsLimitMs = 5000;
 
 // How a run starts and waits for its probe threads; tests count and fail them.
 struct ScanRunPlatform {
@@ -37,6 +58,8 @@ struct ScanRunPlatform {
     // True once no report can come after the probes have ended (a UPnP device read when its
     // late answer came); waits at most about `ms`. None set: none comes.
     std::function<bool(DWORD ms)> WaitForLateReports;
+    // The clock of the wait for late reports; none set: the system's.
+    std::function<DWORD()> GetTickCount;
 };
 
 // The calls of one run and of its probes.
@@ -57,9 +80,10 @@ CHandle StartRunThread(std::function<void()> body);
 // signalled. An address whose thread cannot be created is probed on the calling thread once
 // the others have ended. `whileWaiting` runs about every kScanNoticeIntervalMs meanwhile.
 // Returns once every probe has ended, or, where its thread could not be waited for, has let
-// go of its task, and the platform's late reports have come (so nothing is reported after
-// the return); the result is how many addresses were probed.
-size_t ProbeRange(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
+// go of its task, and the platform's late reports have come, so nothing is reported after
+// the return; a stop, or kLateReportsLimitMs of waiting for late reports, ends that last
+// wait early. The result is how many addresses were probed.
+size_t StartDirectoryScan(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
                   const std::function<void()>& whileWaiting = {});
 
 // What a run is given, as values: nothing of it changes while the run goes on.
@@ -68,10 +92,10 @@ struct ScanRequest {
     LocalHostFacts Local;
 };
 
-// One run on a worker thread of its own. The owner keeps the object and its thread handle;
-// the worker and the probes share the run's state (its stop event, its ARP state, its queue
-// of results, whom to tell), so a run abandoned by its owner (a name look-up may block for
-// seconds) ends on its own, and nothing it does then reaches the owner.
+// One run on a worker thread of its own (ScanWorker). The owner keeps the object and its
+// thread handle; the worker and the probes share the run's state (see the top of this file),
+// so a run abandoned by its owner (a name look-up may block for seconds) ends on its own, and
+// nothing it does then reaches the owner.
 class CScanRun {
 public:
     // Called on the run's thread, never once the run is abandoned: once before the first
@@ -89,7 +113,7 @@ public:
     CScanRun(const CScanRun&) = delete;
     CScanRun& operator=(const CScanRun&) = delete;
 
-    // Probes the request's range (see ProbeRange) with the calls `platforms` makes for the
+    // Probes the request's range (see StartDirectoryScan) with the calls `platforms` makes for the
     // run, on a thread `startThread` starts; false when the run could not start (StartError
     // tells why). A run still under way is abandoned first.
     bool Start(const ScanRequest& request, Events events, const ScanPlatformsFactory& platforms,
@@ -102,12 +126,14 @@ public:
     // Moves at most `max` queued results, oldest first, into `results`; how many are still
     // queued.
     size_t TakeResults(std::vector<ScanResult>& results, size_t max);
+    // True once the run's worker has ended (or none runs); waits at most `ms`.
+    bool WaitForEnd(DWORD ms) const;
     // Stops the run, tells the owner nothing more and lets its thread end on its own.
     void Abandon();
 
 private:
     struct State;
-    static void Work(const std::shared_ptr<State>& state);
+    static void ScanWorker(const std::shared_ptr<State>& state);
     bool Failed(DWORD error);
 
     std::shared_ptr<State> m_State;

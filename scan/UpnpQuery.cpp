@@ -345,16 +345,13 @@ CUpnpSearch::CUpnpSearch(UpnpPlatform platform, HANDLE stop) : m_Platform(std::m
 
 CUpnpSearch::~CUpnpSearch()
 {
-    ::SetEvent(m_End.Get());
+    // Never on a thread of its own: what it keeps of the run holds no owner of it.
+    m_Ending = true;
     if (m_Thread)
         ::WaitForSingleObject(m_Thread.Get(), INFINITE);
-    // The reader started them all, and each ends within its fetch's deadline. A read whose
-    // handler held the last owner of this object ends it from that read's own thread, which
-    // touches nothing of it any more.
-    for (const CHandle& read : m_Reads) {
-        if (::GetThreadId(read.Get()) != ::GetCurrentThreadId())
-            ::WaitForSingleObject(read.Get(), INFINITE);
-    }
+    // The reader started them all, and each ends within its fetch's deadline.
+    for (const CHandle& read : m_Reads)
+        ::WaitForSingleObject(read.Get(), INFINITE);
 }
 
 void CUpnpSearch::Begin(const std::vector<IPAddr>& dests)
@@ -365,23 +362,22 @@ void CUpnpSearch::Begin(const std::vector<IPAddr>& dests)
             return;
         m_Begun = true;
         m_Hosts.reserve(dests.size());
-        m_Reads.reserve(dests.size());  // a read a host at most: the reader never allocates one
+        // A read and a handler let go a host at most: the reader never allocates either.
+        m_Reads.reserve(dests.size());
+        m_Unanswered.reserve(dests.size());
         for (IPAddr dest : dests) {
             m_Hosts.emplace_back();
             m_Hosts.back().Address = ::ntohl(dest);
         }
         std::sort(m_Hosts.begin(), m_Hosts.end(), [](const Host& a, const Host& b) { return a.Address < b.Address; });
     }
-    // The window runs from here, with the ARP datagrams, not from the reader's start, which a
-    // /24's probe threads starting at once held up by 40 ms under Wine: it ends with the
-    // run's wait for its silent addresses, not after it.
+    // The window runs from here, with the ARP datagrams, unless the group search leaves late.
     m_BeganAt = m_Platform.GetTickCount();
-    if (m_End && m_ReaderDone && !Stopped())
+    if (!Stopped())
         m_Thread = StartThread([this] { RunReader(); }, kReaderStackReserve);
     if (!m_Thread) {
         const CSingleLock lock(m_Lock);
         m_ReaderEnded = true;
-        ::SetEvent(m_ReaderDone.Get());
     }
 }
 
@@ -392,13 +388,25 @@ void CUpnpSearch::RunReader() noexcept
     } catch (const std::exception&) {
         // The run goes on without UPnP answers; the probes see the reader end.
     }
-    const CSingleLock lock(m_Lock);
-    m_ReaderEnded = true;
     // Hosts that never answered are never described. Their handlers go before the end is
-    // told: the run waits for it holding whatever a handler holds.
-    for (Host& host : m_Hosts)
-        host.OnDevice = nullptr;
-    ::SetEvent(m_ReaderDone.Get());
+    // told, and outside the lock: the run waits for the end, and a handler may hold anything
+    // but this object.
+    std::vector<DeviceHandler> unanswered;
+    {
+        const CSingleLock lock(m_Lock);
+        m_ReaderEnded = true;
+        for (Host& host : m_Hosts) {
+            if (host.OnDevice)
+                m_Unanswered.push_back(std::move(host.OnDevice));  // reserved in Begin
+        }
+        unanswered.swap(m_Unanswered);
+    }
+}
+
+DWORD CUpnpSearch::AnswerWindowMs(DWORD sentAt) const
+{
+    const DWORD late = sentAt - m_BeganAt;
+    return std::max(UpnpTiming::kAnswerWindowMs, late + UpnpTiming::kSearchMxMs + UpnpTiming::kAnswerGraceMs);
 }
 
 void CUpnpSearch::ReadAnswers()
@@ -410,17 +418,23 @@ void CUpnpSearch::ReadAnswers()
         m_Platform.OpenSearchSocket ? m_Platform.OpenSearchSocket(ownAddress) : nullptr;
     if (!socket)
         return;
-    const DWORD start = m_BeganAt;
-    if (ownAddress != 0)
-        socket->Send(kSsdpGroup, kSsdpPort, SsdpSearchRequest("239.255.255.250:1900", UpnpUserAgent()));
+    DWORD windowMs = UpnpTiming::kAnswerWindowMs;
+    if (ownAddress != 0 && socket->Send(kSsdpGroup, kSsdpPort, SsdpSearchRequest("239.255.255.250:1900", UpnpUserAgent())))
+        windowMs = AnswerWindowMs(m_Platform.GetTickCount());
     for (;;) {
         SendSearches(*socket);
-        const DWORD elapsed = m_Platform.GetTickCount() - start;
-        if (elapsed >= UpnpTiming::kAnswerWindowMs || Stopped() || Ending())
+        const DWORD elapsed = m_Platform.GetTickCount() - m_BeganAt;
+        if (Stopped() || Ending())
             return;
         SsdpDatagram datagram;
-        const int result =
-            socket->Receive(std::min(UpnpTiming::kReadSliceMs, UpnpTiming::kAnswerWindowMs - elapsed), datagram);
+        if (elapsed >= windowMs) {
+            // What came in time but waited for a reader held up by a busy machine counts; a
+            // flood of answers cannot keep it reading.
+            for (size_t drained = 0; drained < m_Hosts.size() && socket->Receive(0, datagram) == 0; ++drained)
+                TakeAnswer(datagram);
+            return;
+        }
+        const int result = socket->Receive(std::min(UpnpTiming::kReadSliceMs, windowMs - elapsed), datagram);
         if (result == 0)
             TakeAnswer(datagram);
         else if (result != WSAETIMEDOUT && result != WSAECONNRESET && result != WSAEMSGSIZE)
@@ -513,7 +527,7 @@ bool CUpnpSearch::Stopped() const
 
 bool CUpnpSearch::Ending() const
 {
-    return IsSet(m_End.Get());
+    return m_Ending;
 }
 
 void CUpnpSearch::SearchHost(uint32_t address)
@@ -540,9 +554,10 @@ void CUpnpSearch::DescribeDevice(uint32_t address, DeviceHandler onDevice)
         if (!host)
             return;
         if (!host->Answered) {
-            // The reader reads it when the answer comes; once it has ended, none will.
+            // The reader reads it when the answer comes; once it has ended, none will. A
+            // handler replaced or refused goes outside the lock, as the function returns.
             if (!m_ReaderEnded)
-                host->OnDevice = std::move(onDevice);
+                std::swap(host->OnDevice, onDevice);
             return;
         }
         url = host->Url;
@@ -574,7 +589,7 @@ bool CUpnpSearch::WaitForDescriptions(DWORD ms) const
 
 bool CUpnpSearch::WaitForReaderEnd(DWORD ms) const
 {
-    return ::WaitForSingleObject(m_ReaderDone.Get(), ms) == WAIT_OBJECT_0;
+    return !m_Thread || ::WaitForSingleObject(m_Thread.Get(), ms) == WAIT_OBJECT_0;
 }
 
 std::string ApplyUpnpDevice(const UpnpDevice& device, char* name, size_t size)

@@ -12,6 +12,7 @@
 #include "net/UpnpDescription.h"
 #include "winlib/Thread.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,16 +65,20 @@ UpnpPlatform SystemUpnpPlatform();
 
 // The waits. Devices answer a search within its MX (1 s; GNOME's SSDP library waits a random
 // 0 to 1 s, minidlna about 20 ms, miniupnpd 50 ms). The search's answers are taken until
-// kAnswerWindowMs after the run's ARP datagrams (the group search follows them within tens of
-// milliseconds), when the run's silent addresses get their last ARP look
-// (ArpTiming::kLastLookMs after the same moment), so the wait costs the run no time. A fetch
-// gets kFetchDeadlineMs for connect, send and read together: the virtual LAN's
-// miniupnpd and minidlna served theirs in 1 to 13 ms (median), 47 ms at worst, under Wine
-// beside a search of the whole /24 (tests/lan/LanUpnpTest.cpp); ten times the worst. A device
-// that answers its search promptly and then trickles still ends within the run's wait for its
-// silent addresses; only one that answers at the window's end can hold the run that much longer.
+// kAnswerWindowMs after the run's ARP datagrams, when the run's silent addresses get their
+// last ARP look (ArpTiming::kLastLookMs after the same moment), so the wait costs the run no
+// time; a group search that left later than kAnswerWindowMs - kSearchMxMs - kAnswerGraceMs
+// after them (its reader started late, under load) is waited for kSearchMxMs +
+// kAnswerGraceMs from its leaving instead. A fetch gets kFetchDeadlineMs for connect, send
+// and read together: the virtual LAN's miniupnpd and minidlna served theirs in 1 to 13 ms
+// (median), 47 ms at worst, under Wine beside a search of the whole /24
+// (tests/lan/LanUpnpTest.cpp); ten times the worst. A device that answers its search promptly
+// and then trickles still ends within the run's wait for its silent addresses; only one that
+// answers at the window's end can hold the run that much longer.
 struct UpnpTiming {
     static constexpr DWORD kAnswerWindowMs = 1100;
+    static constexpr DWORD kSearchMxMs = 1000;  // the searches' "MX: 1"
+    static constexpr DWORD kAnswerGraceMs = 50;  // an answer's way back, beyond MX
     static constexpr DWORD kFetchDeadlineMs = 500;
     // How long the reader of the answers waits at a time before it looks for searches to send.
     static constexpr DWORD kReadSliceMs = 10;
@@ -97,11 +102,13 @@ const std::string& UpnpUserAgent();
 
 // A run's UPnP searches and their answers. One reader thread, owned by this object, opens the
 // search socket, sends the group search and every host's unicast search, and takes the answers
-// until kAnswerWindowMs after Begin, the run's stop, or the object's end (the destructor ends
+// until the window (UpnpTiming) ends, the run's stop, or the object's end (the destructor ends
 // and joins it, and the reads it started). Probes only ask for searches and for devices, and
 // never wait for an answer: a device whose answer comes late is read on a thread of the
 // object's own. An answer counts when it comes from an address of the run's range; the first
-// one of each host whose LOCATION leads back to that host's own address is kept.
+// one of each host whose LOCATION leads back to that host's own address is kept. What the
+// object keeps of a caller (a device's handler) must hold no owner of the object: it is let
+// go on one of the object's threads.
 class CUpnpSearch {
 public:
     // `stop`: the run's event (null: none); the object keeps a duplicate of its own.
@@ -119,8 +126,8 @@ public:
     // The device at `address` (host order), read from its description and told to `onDevice`:
     // at once on the caller's thread when its answer has come, else on a thread of the
     // object's own when it comes before the window ends. Not told when no answer comes, the
-    // description cannot be read, or the run stops first. Kept until then, so `onDevice` must
-    // not hold this object.
+    // description cannot be read, or the run stops first. Kept until then, and let go outside
+    // the object's lock, so `onDevice` must hold nothing that owns this object.
     using DeviceHandler = std::function<void(const UpnpDevice& device)>;
     void DescribeDevice(uint32_t address, DeviceHandler onDevice);
     // True once no device can be told any more: the reader has ended, and so has every read
@@ -133,9 +140,12 @@ public:
 private:
     struct Host;
 
-    // The reader thread's body: it owns the search socket and ends by setting m_ReaderDone.
+    // The reader thread's body: it owns the search socket; its thread's end makes the
+    // answers final.
     void RunReader() noexcept;
     void ReadAnswers();
+    // How long after Begin the answers are taken, for a group search that left `sentAt`.
+    DWORD AnswerWindowMs(DWORD sentAt) const;
     void SendSearches(CSsdpSocket& socket);
     void TakeAnswer(const SsdpDatagram& datagram);
     // Reads the device of a host that has answered, on a thread of its own where one starts.
@@ -147,10 +157,10 @@ private:
 
     const UpnpPlatform m_Platform;
     CHandle m_Stop;
-    CHandle m_End{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};        // the destructor's
-    CHandle m_ReaderDone{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};  // answers are final
-    CHandle m_Thread;
+    std::atomic<bool> m_Ending{false};  // the destructor's: the reader looks every read slice
+    CHandle m_Thread;  // the reader; none: no answer is read
     std::vector<CHandle> m_Reads;  // started by the reader alone, so final once it has ended
+    std::vector<DeviceHandler> m_Unanswered;  // the reader's, as it lets handlers go
 
     mutable CCriticalSection m_Lock;
     std::vector<Host> m_Hosts;              // the range, sorted by address

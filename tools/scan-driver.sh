@@ -45,15 +45,17 @@ stop_window_manager() {
     window_manager_pid=""
 }
 
-# For the scripts that work the default virtual LAN: starts the private display $1 with a
-# window manager, and the LAN; when the script exits, takes them down.
+# For the scripts that work the virtual LAN: starts the private display $1 with a window
+# manager, and the LAN with the options after $1 (none: the default LAN); when the script
+# exits, takes them down.
 start_display_and_lan() {
     script_display=$1
+    shift
     trap stop_display_and_lan EXIT
     tools/xvfb.sh start "$script_display"
     export DISPLAY=$script_display
     start_window_manager
-    tools/virtual-lan.sh up >/dev/null
+    tools/virtual-lan.sh up "$@" >/dev/null
 }
 
 stop_display_and_lan() {

@@ -30,6 +30,8 @@
 
 namespace {
 const char kCaption[] = "Vantrel";
+// How long a close waits for a run's worker before the program ends without it.
+constexpr DWORD kCloseWaitMs = 2000;
 const char kDialogFontFace[] = "MS Shell Dlg";
 constexpr DWORD kFallbackStart = 0xC0A80001;  // 192.168.0.1
 constexpr DWORD kFallbackEnd = 0xC0A800FF;    // 192.168.0.255
@@ -412,7 +414,7 @@ bool CCorvaleDlg::OnCommand(int id, int code)
         return false;
     switch (id) {
     case IDC_START_SCAN:
-        OnRunEvent(RunEvent::Press);
+        OnScan();
         return true;
     case IDC_AUTOMATIC:
         OnAutomatic();
@@ -507,10 +509,46 @@ void CCorvaleDlg::OnCloseButton()
 // outside, the Close button), also while a run is under way or its summary is up.
 void CCorvaleDlg::OnCancel()
 {
+    // A dialog of ours over the window (a name being typed, a message, a file being chosen)
+    // keeps it open: a close from outside is refused and that dialog comes to the front, where
+    // ending it would lose what the user is doing in it. The summary alone goes with the window.
+    if (const HWND dialog = OwnDialogUp(m_SummaryBox.Window())) {
+        ::SetForegroundWindow(dialog);
+        return;
+    }
     m_Closing = true;
-    m_Run.Abandon();  // it stops probing and tells this window nothing more
     m_SummaryBox.End(IDOK);
+    // Gone for the user at once; the probes get a moment to end, so the process does not go
+    // while hundreds of threads leave at once, and no longer (a look-up may block for seconds).
+    ShowWindow(SW_HIDE);
+    m_Run.Stop();
+    m_RunLeftBehind = !m_Run.WaitForEnd(kCloseWaitMs);
+    m_Run.Abandon();  // it tells this window nothing more
     CDialog::OnCancel();
+}
+
+HWND CCorvaleDlg::OwnDialogUp(HWND except) const
+{
+    struct Search {
+        HWND Owner;
+        HWND Except;
+        HWND Found;
+    } search{m_hWnd, except, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM lp) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(lp);
+            char className[16] = "";
+            ::GetClassNameA(window, className, sizeof(className));
+            // Dialogs and message boxes; the list's tooltips are owned popups too.
+            if (window == search.Except || ::GetWindow(window, GW_OWNER) != search.Owner ||
+                !::IsWindowVisible(window) || std::strcmp(className, "#32770") != 0)
+                return TRUE;
+            search.Found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 // ---------------------------------------------------------------- scan run
@@ -533,9 +571,10 @@ void CCorvaleDlg::OnCancel()
 //          (kShowSummaryMessage), so its modal loop runs inside no other run step; after it
 //          kEndRunAfterSummaryMessage: the controls back ("Start Scan"), one sort that numbers
 //          the rows, the column width, Export -> Idle.
-// Close:   at any moment: the window lets go of the run (no further post reaches it), ends
-//          the summary box if it is up and closes; the run ends on its own, holding only
-//          its shared state. From then on no event does anything.
+// Close:   at any moment but with a dialog of ours up (see OnCancel): the window hides,
+//          stops the run, waits up to kCloseWaitMs for its worker, lets go of it (no further
+//          post reaches it), ends the summary box if it is up and closes; a run not ended by
+//          then ends with the process. From then on no event does anything.
 
 namespace {
 const char kStartScanCaption[] = "Start Scan";
@@ -559,8 +598,13 @@ const CCorvaleDlg::RunAction CCorvaleDlg::kRunActions[static_cast<int>(RunState:
     /* Summary  */ {nullptr,                nullptr,                 nullptr,                    nullptr,                 &CCorvaleDlg::ShowRunSummary,   &CCorvaleDlg::EndRunAndGiveControlsBack},
 };
 
-// Enter lands here as a press as well (the button is the default one), so the window must
-// not end.
+// Start Scan / Stop Scan, control 1. Enter lands here as a press as well (the button is the
+// default one), so the window must not end.
+void CCorvaleDlg::OnScan()
+{
+    OnRunEvent(RunEvent::Press);
+}
+
 void CCorvaleDlg::OnRunEvent(RunEvent event, WPARAM wp)
 {
     if (m_Closing)

@@ -30,6 +30,9 @@ public:
     void SetScanPlatforms(ScanPlatformsFactory platforms);
     // How each run's thread starts (the system's unless a test gives another).
     void SetRunThreadStart(RunThreadStart start);
+    // True when the window closed while its run's threads were still under way after the wait
+    // the close gives them: the process then ends without them.
+    bool LeftARunBehind() const { return m_RunLeftBehind; }
 
     // The scan command saves what the range controls hold, once the range has passed its
     // check; false when the settings could not all be saved.
@@ -62,6 +65,10 @@ private:
     void OnManualLabel();
     void OnStartAddressChanged();
     void OnCloseButton();
+    void OnScan();
+    // A dialog or message box of this window's own, other than `except`, that is up over it;
+    // null when none is.
+    HWND OwnDialogUp(HWND except) const;
     void OnBnClickedButtonExport();
 
     // Checks the one mode radio, unchecks the other and runs the mode's command.
@@ -129,6 +136,7 @@ private:
     RunState m_RunState = RunState::Idle;
     int m_RunFound = 0;
     bool m_Closing = false;
+    bool m_RunLeftBehind = false;
     CListResultsSink m_RunRows{m_ResultsList, &m_ShownNames};
     CMessageBox m_SummaryBox;
     ScanPlatformsFactory m_ScanPlatforms = SystemScanPlatforms;

@@ -20,6 +20,8 @@ public:
     // Ends the box that Show has up (from its thread, for example in a message it
     // dispatches) as if `result` had been chosen; nothing without one.
     void End(int result) const;
+    // The box Show has up; null when none is.
+    HWND Window() const { return m_Box; }
 
 private:
     static LRESULT CALLBACK OnCreating(int code, WPARAM wp, LPARAM lp);

@@ -55,6 +55,7 @@ ScanPlatforms CFakeScanNetwork::Platforms()
             return ::WaitForMultipleObjects(count, threads, TRUE, ms);
         },
         nullptr,  // no late reports: no UPnP
+        nullptr,  // the system's clock
     };
     HostProbePlatform probes{
         [this](IPAddr dest, IPAddr, void* mac, ULONG* length) -> DWORD {

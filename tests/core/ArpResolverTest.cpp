@@ -510,6 +510,7 @@ TEST(ArpResolver, AddressesWithoutAThreadCostOneLookAfterTheRunsWait)
                 return WAIT_FAILED;
             },
             nullptr,  // no late reports
+            nullptr,  // the system's clock
         };
         const HostProbePlatform probes{
             [&arp](IPAddr dest, IPAddr source, void* mac, ULONG* length) {
@@ -524,7 +525,7 @@ TEST(ArpResolver, AddressesWithoutAThreadCostOneLookAfterTheRunsWait)
         HostProbeTask probe{};
         probe.Results = results;
         probe.Platform = std::make_shared<const HostProbePlatform>(probes);
-        EXPECT_EQ(ProbeRange(run, ScanRange{0xC0A80115, 0xC0A8011E}, probe), 10u);  // 192.168.1.21 to .30
+        EXPECT_EQ(StartDirectoryScan(run, ScanRange{0xC0A80115, 0xC0A8011E}, probe), 10u);  // 192.168.1.21 to .30
         EXPECT_EQ(network.datagrams.size(), 10u) << "a datagram sent again";
         EXPECT_EQ(network.now - kStart, c.endsAt);
         std::vector<ScanResult> found;

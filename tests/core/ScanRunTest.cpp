@@ -44,6 +44,7 @@ struct FakeProbes {
     std::function<void(size_t index)> onStart = [](size_t) {};
     bool failGroupWaits = false;
     std::function<bool(DWORD ms)> waitForLateReports;  // none: no late reports
+    std::function<DWORD()> clock;                      // none: the system's
     std::shared_ptr<CScanResultsQueue> results = std::make_shared<CScanResultsQueue>();
     std::shared_ptr<const CHandle> stop = std::make_shared<const CHandle>(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     HostProbePlatform probes{
@@ -84,6 +85,7 @@ struct FakeProbes {
                 return WAIT_OBJECT_0;
             },
             waitForLateReports,
+            clock,
         };
     }
 
@@ -93,7 +95,7 @@ struct FakeProbes {
         probe.Results = results;
         probe.Platform = std::make_shared<const HostProbePlatform>(probes);
         probe.Stop = stop;
-        return ProbeRange(Platform(), ScanRange{start, end}, probe, whileWaiting);
+        return StartDirectoryScan(Platform(), ScanRange{start, end}, probe, whileWaiting);
     }
 };
 
@@ -125,6 +127,36 @@ TEST(ScanRun, TheRangeEndsOnlyOnceTheLateReportsHaveCome)
     probes.results->Take(taken, 10);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].Name, "Living Room TV");
+}
+
+// A platform that never says the late reports are in (its wait failing at once, say) must
+// not hold the run for ever: a stop ends the wait at once, and without one it ends at its
+// limit on the run's clock.
+TEST(ScanRun, TheWaitForLateReportsEndsAtAStopOrAtItsLimitWhateverThePlatformSays)
+{
+    constexpr int kCallCap = 100000;  // the test's own way out, should the run never stop asking
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "not stopped");
+        FakeProbes probes;
+        DWORD now = 0xFFFFF000;  // the clock wraps on the way
+        int calls = 0;
+        probes.clock = [&now] { return now; };
+        probes.waitForLateReports = [&](DWORD ms) {
+            if (++calls == 3 && stopped)
+                ::SetEvent(probes.stop->Get());
+            now += ms;
+            return calls >= kCallCap;
+        };
+        const DWORD start = now;
+        EXPECT_EQ(probes.Run(kNet + 1, kNet + 4), 4u);
+        ASSERT_LT(calls, kCallCap) << "the run kept waiting";
+        if (stopped) {
+            EXPECT_EQ(calls, 3) << "asked again after the stop";
+        } else {
+            EXPECT_GE(now - start, 5000u);
+            EXPECT_LT(now - start, 5000u + kScanNoticeIntervalMs);
+        }
+    }
 }
 
 TEST(ScanRun, ProbesEveryAddressOnceAndWaitsInGroupsOf64)
@@ -249,8 +281,9 @@ TEST(ScanRun, ReturnsOnlyAfterEveryProbeThreadHasEnded)
         [](const std::shared_ptr<const HostProbeTask>& task) { return StartThread([task] { SlowProbe(*task); }); },
         SystemScanPlatforms(nullptr).Run.WaitForAll,
         nullptr,  // no late reports
+        nullptr,  // the system's clock
     };
-    const size_t started = ProbeRange(platform, ScanRange{kNet + 1, kNet + 130}, HostProbeTask{});
+    const size_t started = StartDirectoryScan(platform, ScanRange{kNet + 1, kNet + 130}, HostProbeTask{});
     EXPECT_EQ(started, 130u);
     EXPECT_EQ(s_EndedProbes.load(), 130);
 }
@@ -395,6 +428,41 @@ TEST_F(ScanRunThread, AnAbandonedRunEndsOnItsOwnWithOnlyWhatItHolds)
     ASSERT_TRUE(m_Network.JoinAll(kWaitMs));
     EXPECT_EQ(seen->found, -1) << "an abandoned run told its end";
     EXPECT_EQ(seen.use_count(), 1) << "the ended run still holds its events";
+}
+
+// What the UPnP search keeps of a probe for a late report must not keep the run: a run whose
+// handlers are still kept goes, platforms and all, once its threads have ended, and a kept
+// handler told afterwards touches nothing that went.
+TEST_F(ScanRunThread, HandlersKeptForLateReportsHoldTheResultsAloneNotTheRun)
+{
+    m_Network.ReleaseLookups();
+    using Handler = std::function<void(const UpnpDevice&)>;
+    const auto kept = std::make_shared<std::vector<Handler>>();
+    const auto keptLock = std::make_shared<CCriticalSection>();
+    std::weak_ptr<int> madePlatforms;
+    const ScanPlatformsFactory each = m_Network.PlatformsForEachRun();
+    const ScanPlatformsFactory keeping = [&](HANDLE stop) {
+        ScanPlatforms platforms = each(stop);
+        const auto alive = std::make_shared<int>(0);
+        madePlatforms = alive;
+        platforms.Probes.DescribeUpnpDevice = [kept, keptLock, alive](uint32_t, Handler onDevice) {
+            const CSingleLock lock(*keptLock);
+            kept->push_back(std::move(onDevice));
+        };
+        return platforms;
+    };
+    const auto seen = std::make_shared<RunEvents>();
+    {
+        CScanRun run;
+        ASSERT_TRUE(RunToEnd(run, seen, keeping));
+        ASSERT_TRUE(run.WaitForEnd(kWaitMs));
+    }
+    EXPECT_EQ(kept->size(), 3u) << "the router, the desktop and the silent one; never this computer";
+    EXPECT_TRUE(madePlatforms.expired()) << "a kept handler holds the run and its platforms";
+    UpnpDevice device;
+    device.FriendlyName = "Late Device";
+    for (const Handler& handler : *kept)
+        handler(device);
 }
 
 // Every answering host is listed also when the system gives no thread for some addresses.

@@ -394,16 +394,26 @@ TEST(UpnpSearch, AnAnswerCountsOnlyFromTheHostItselfWithALocationOnItself)
 
 // A /24's probe threads, all starting at once, hold the reader's start up: the window still
 // ends when the run's silent addresses get their last look, kAnswerWindowMs after Begin.
-TEST(UpnpSearch, TheWindowRunsFromBeginNotFromTheReadersLateStart)
+// The answers are taken until 1100 ms after Begin, with the run's silent addresses; a group
+// search that left late (its socket slow to open, under load) is waited for MX and 50 ms
+// from its leaving, so a device that waits its whole second is still read.
+TEST(UpnpSearch, TheWindowEndsWithTheSilentAddressesUnlessTheGroupSearchLeftLate)
 {
     struct Case {
-        DWORD at;  // after the socket opened, 40 ms after Begin
+        DWORD openMs;  // the socket opens, and the group search leaves, this long after Begin
+        DWORD at;      // the answer comes this long after the search left
         const char* name;
     };
-    for (const Case& c : {Case{1059, "Living Room TV"}, Case{1061, ""}}) {
-        SCOPED_TRACE(c.at);
+    const Case cases[] = {
+        {40, 1059, "Living Room TV"},  // 1099 ms after Begin
+        {40, 1061, ""},                // 1101
+        {300, 1049, "Living Room TV"},
+        {300, 1051, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.openMs << " + " << c.at);
         CFakeUpnpNetwork network;
-        network.OpenDelayMs = 40;
+        network.OpenDelayMs = c.openMs;
         network.Answers = [&c](uint32_t to, const std::string&) {
             return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", c.at)}
                                      : std::vector<Datagram>{};

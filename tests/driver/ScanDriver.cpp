@@ -7,12 +7,14 @@
 // code, unless that line is "again": then the next line starts another scan of the same
 // program (tools/soak.sh). The caller reads memory figures or takes screenshots in between.
 // With a moment, instead: closes the program at that moment of a scan and prints how long it
-// took to end after the close, and its exit code (tools/close-timing.sh).
-//   scan_driver.exe PATH\vantrel.exe [idle|probes|summary|sort]
+// took to end after the close, and its exit code (tools/close-timing.sh); "after:MS" closes
+// it MS milliseconds after the click on Start Scan, wherever the run is then.
+//   scan_driver.exe PATH\vantrel.exe [idle|probes|summary|sort|after:MS]
 #include "VantrelDriver.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -124,8 +126,17 @@ bool Scan(CVantrelProcess& program)
 // time from the close to the end of the process and its exit code.
 bool CloseAt(CVantrelProcess& program, const std::string& moment)
 {
-    bool summaryUp = false;
-    if (moment != "idle") {
+    bool fromOutside = false;
+    const std::string after = "after:";
+    if (moment.compare(0, after.size(), after) == 0) {
+        const DWORD ms = std::strtoul(moment.c_str() + after.size(), nullptr, 10);
+        const LARGE_INTEGER clicked = Now();
+        program.ClickStartStop();
+        while (Milliseconds(clicked, Now()) < ms)
+            ::Sleep(1);
+        // A summary up by then disables the window: a request from outside reaches it all the same.
+        fromOutside = true;
+    } else if (moment != "idle") {
         program.ClickStartStop();
         if (moment == "probes") {
             // Stop Scan shows once the run has begun: its probes wait for their answers.
@@ -135,16 +146,16 @@ bool CloseAt(CVantrelProcess& program, const std::string& moment)
             HWND box = program.WaitForSummaryBox();
             if (!box)
                 return false;
-            summaryUp = moment == "summary";
+            fromOutside = moment == "summary";
             if (moment == "sort")
                 CVantrelProcess::PressOk(box);  // the rows are renumbered and sorted next
-            else if (!summaryUp)
+            else if (!fromOutside)
                 return false;
         }
     }
     const LARGE_INTEGER closed = Now();
     // The summary disables the window: only a close request from outside reaches it.
-    if (summaryUp)
+    if (fromOutside)
         program.RequestClose();
     else
         program.Close();
@@ -160,7 +171,7 @@ bool CloseAt(CVantrelProcess& program, const std::string& moment)
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: scan_driver PATH\\vantrel.exe [idle|probes|summary|sort]\n");
+        std::fprintf(stderr, "usage: scan_driver PATH\\vantrel.exe [idle|probes|summary|sort|after:MS]\n");
         return 2;
     }
     CVantrelProcess program;

@@ -81,6 +81,7 @@ protected:
         dialog.SetScanPlatforms(m_Network.PlatformsForEachRun());
         DriveWindow(dialog, drive);
         m_LookupsDoneAtEnd = m_Network.LookupsDone();
+        m_LeftARunBehind = dialog.LeftARunBehind();
         m_Network.ReleaseLookups();
         EXPECT_TRUE(m_Network.JoinAll(kDeadlineMs)) << "the run's threads did not end";
     }
@@ -111,6 +112,7 @@ protected:
     CFakeScanNetwork m_Network;
     Observed m_Seen;
     int m_LookupsDoneAtEnd = -1;  // when the window had gone
+    bool m_LeftARunBehind = false;
 };
 
 const std::vector<Row> kSortedRows = {
@@ -209,33 +211,69 @@ HWND FindOwnedDialog(HWND dialog, const char* caption)
     return search.found;
 }
 
-// A close while the summary is up ends the summary, and no other dialog of the window: an
-// About box opened over the summary stays until it is closed itself.
-TEST_F(MainWindowScan, ClosingWhileTheSummaryIsUpEndsTheSummaryAlone)
+// Where a dialog of the window's own is up when a close comes from outside.
+struct OwnDialogCase {
+    const char* what;
+    bool overTheSummary;  // the About box over the summary; else the Name dialog during a run
+};
+std::ostream& operator<<(std::ostream& out, const OwnDialogCase& c)
 {
-    bool aboutStayed = false;
-    bool summaryEnded = false;
+    return out << c.what;
+}
+
+class MainWindowOwnDialog : public MainWindowScan, public testing::WithParamInterface<OwnDialogCase> {};
+
+// A close from outside while a dialog of ours is up over the window is refused: the window
+// and the dialog stay, and the dialog comes to the front (ending it could lose what the user
+// typed there; going without it would leave it over a window that is gone). Once the dialog
+// is closed, a close ends the window, and the summary with it.
+TEST_P(MainWindowOwnDialog, ACloseIsRefusedWithTheDialogInFrontAndWorksOnceItIsClosed)
+{
+    const OwnDialogCase c = GetParam();
+    const char* const caption = c.overTheSummary ? "About Vantrel" : "Name This Device";
+    bool opened = false, windowStayed = false, dialogStayed = false, dialogInFront = false;
+    bool dialogClosed = false, summaryStayed = false;
     Run([&](HWND dialog) {
         ClickStart(dialog);
-        m_Network.ReleaseLookups();
-        if (!PumpUntil([&] { return FindOwnedBox(dialog) != nullptr; }, kDeadlineMs))
+        if (c.overTheSummary) {
+            m_Network.ReleaseLookups();
+            if (!PumpUntil([&] { return FindOwnedBox(dialog) != nullptr; }, kDeadlineMs))
+                return;
+            ::PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        } else {
+            if (!WaitForRedRows(dialog, m_Network, 4))
+                return;
+            SelectRow(ResultsList(dialog), 0);
+            ::PostMessageA(dialog, WM_COMMAND, ID_NAME_DEVICE, 0);
+        }
+        HWND own = nullptr;
+        if (!PumpUntil([&] { return (own = FindOwnedDialog(dialog, caption)) != nullptr; }, kDeadlineMs))
             return;
-        ::PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-        HWND about = nullptr;
-        if (!PumpUntil([&] { return (about = FindOwnedDialog(dialog, "About Vantrel")) != nullptr; }, kDeadlineMs))
-            return;
+        opened = true;
         ::PostMessageA(dialog, WM_CLOSE, 0, 0);
-        summaryEnded = PumpUntil([&] { return FindOwnedDialog(dialog, "Vantrel") == nullptr; }, kDeadlineMs);
-        // Absence: the close has been handled; the About box must not follow meanwhile.
-        PumpMessages(200);
-        aboutStayed = ::IsWindow(about) && ::IsWindowVisible(about);
-        ::PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        // Absence: the close has been handled by now, and nothing may go.
+        PumpMessages(300);
+        windowStayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+        dialogStayed = ::IsWindow(own) && ::IsWindowVisible(own);
+        dialogInFront = ::GetForegroundWindow() == own;
+        summaryStayed = !c.overTheSummary || FindOwnedDialog(dialog, "Vantrel") != nullptr;
+        ::PostMessageA(own, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        dialogClosed = PumpUntil([&] { return !::IsWindow(own); }, kDeadlineMs);
+        ::PostMessageA(dialog, WM_CLOSE, 0, 0);
         m_Seen.closed = PumpUntil([&] { return !::IsWindow(dialog); }, kDeadlineMs);
     });
-    EXPECT_TRUE(summaryEnded);
-    EXPECT_TRUE(aboutStayed) << "the close ended the About box too";
-    EXPECT_TRUE(m_Seen.closed) << "the window did not go once the About box was closed";
+    ASSERT_TRUE(opened) << "the dialog never came";
+    EXPECT_TRUE(windowStayed) << "the window went from under its dialog";
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_TRUE(dialogInFront);
+    EXPECT_TRUE(summaryStayed);
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_TRUE(m_Seen.closed) << "the window did not go once its dialog was closed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, MainWindowOwnDialog,
+                         testing::Values(OwnDialogCase{"the About box over the summary", true},
+                                         OwnDialogCase{"the Name dialog during a run", false}));
 
 // Where the window's run is when the user acts, and what the user does there.
 enum class Phase { Starting, Running, Stopping, Ending, Summary };
@@ -348,9 +386,13 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
     EXPECT_EQ(m_Network.PlatformsMade(), 1) << "a second run started";
     if (c.act == Act::Close) {
         EXPECT_TRUE(m_Seen.closed) << "the window did not go at once";
+        // The look-ups are held until the window has gone: a run whose threads had not
+        // ended is left behind after the close's wait, for the process to end without it.
+        const bool threadsUnderWay = c.phase != Phase::Summary && c.phase != Phase::Ending;
+        EXPECT_EQ(m_LeftARunBehind, threadsUnderWay);
         if (c.phase == Phase::Summary) {
             EXPECT_EQ(m_Seen.summary, kAllSystems);
-        } else if (c.phase != Phase::Ending) {
+        } else if (threadsUnderWay) {
             EXPECT_EQ(m_LookupsDoneAtEnd, 0) << "the window waited for the look-ups";
         }
         return;
