@@ -9,6 +9,7 @@
 #include "ui/ScanResultTexts.h"
 
 #include "DescribedDevices.h"
+#include "JoinedThread.h"
 #include "Wait.h"
 
 #include <ws2tcpip.h>
@@ -505,6 +506,69 @@ TEST(UpnpSearch, TheHandlersOfHostsThatNeverAnsweredAreLetGoWhenTheWindowEnds)
     ASSERT_TRUE(search.WaitForDescriptions(kWaitMs));
     EXPECT_EQ(told, 1) << "the TV alone";
     EXPECT_EQ(held.use_count(), 1) << "both handlers let go while the search lives on";
+}
+
+// Sees whether the search's lock is held where a handler goes: another thread calls the
+// search from the handler's destructor, which waits a second for it to get through.
+class CLockWitness {
+public:
+    explicit CLockWitness(CUpnpSearch& search) : m_Search(search) {}
+
+    // A handler whose last copy calls Check as it goes.
+    CUpnpSearch::DeviceHandler Handler()
+    {
+        struct Token {
+            CLockWitness* witness;
+            ~Token() { witness->Check(); }
+        };
+        return [token = std::make_shared<Token>(Token{this})](const UpnpDevice&) {};
+    }
+    bool Checked() const { return m_Checked; }
+    bool GotThrough() const { return m_GotThrough; }
+    // Before the search goes: a caller held up by its lock gets through once it is free.
+    void Join()
+    {
+        if (m_Caller)
+            m_Caller->Join();
+    }
+
+private:
+    void Check()
+    {
+        m_Caller = std::make_unique<CJoinedThread>([this] {
+            m_Search.SearchHost(kSilent);
+            ::SetEvent(m_Through.Get());
+        });
+        m_GotThrough = ::WaitForSingleObject(m_Through.Get(), 1000) == WAIT_OBJECT_0;
+        m_Checked = true;
+    }
+
+    CUpnpSearch& m_Search;
+    CHandle m_Through{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    std::unique_ptr<CJoinedThread> m_Caller;
+    std::atomic<bool> m_Checked{false};
+    std::atomic<bool> m_GotThrough{false};
+};
+
+// What a handler holds may wait for a thread that calls the search (a run's state going
+// waits for its threads): a handler replaced by a second one for its host, or let go at the
+// window's end for a host that never answered, goes outside the search's lock.
+TEST(UpnpSearch, HandlersAreLetGoOutsideTheSearchsLock)
+{
+    CFakeUpnpNetwork network;
+    CUpnpSearch search(network.Platform(), nullptr);
+    CLockWitness replaced(search), unanswered(search);
+    search.Begin(Range());
+    search.DescribeDevice(kTv, replaced.Handler());
+    search.DescribeDevice(kTv, unanswered.Handler());  // the first goes here, on this thread
+    EXPECT_TRUE(replaced.Checked());
+    network.Release();
+    ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
+    EXPECT_TRUE(unanswered.Checked());
+    replaced.Join();
+    unanswered.Join();
+    EXPECT_TRUE(replaced.GotThrough()) << "a replaced handler went inside the lock";
+    EXPECT_TRUE(unanswered.GotThrough()) << "an unanswered host's handler went inside the lock";
 }
 
 TEST(UpnpSearch, ARangeOnNoAdapterGetsNoGroupSearchButItsHostsTheirOwn)
