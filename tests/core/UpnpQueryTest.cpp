@@ -518,10 +518,13 @@ public:
     CUpnpSearch::DeviceHandler Handler()
     {
         struct Token {
-            CLockWitness* witness;
+            explicit Token(CLockWitness* owner) : witness(owner) {}
+            Token(const Token&) = delete;
+            Token& operator=(const Token&) = delete;
             ~Token() { witness->Check(); }
+            CLockWitness* witness;
         };
-        return [token = std::make_shared<Token>(Token{this})](const UpnpDevice&) {};
+        return [token = std::make_shared<Token>(this)](const UpnpDevice&) {};
     }
     bool Checked() const { return m_Checked; }
     bool GotThrough() const { return m_GotThrough; }
