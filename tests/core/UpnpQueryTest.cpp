@@ -131,6 +131,10 @@ public:
     DWORD Elapsed() const { return m_Now - kStart; }
     // How long the search socket takes to open: a reader that starts late.
     DWORD OpenDelayMs = 0;
+    // The first read at StallAtMs or later (after the socket opened; 0: none) returns
+    // StallMs late, as on a busy machine.
+    DWORD StallAtMs = 0;
+    DWORD StallMs = 0;
     void Advance(DWORD ms) { m_Now += ms; }
     std::vector<Search> Searches() const
     {
@@ -173,6 +177,12 @@ private:
                         }
                     }
                     if (m_Network.m_Released) {
+                        if (m_Network.StallAtMs && now >= m_Network.StallAtMs && !m_Stalled) {
+                            // The reader's thread gets no time for a while: this call returns late.
+                            m_Stalled = true;
+                            m_Network.m_Now += m_Network.StallMs;
+                            return WSAETIMEDOUT;
+                        }
                         DWORD next = now + ms;
                         for (const Datagram& waiting : m_Network.m_Waiting)
                             next = std::min(next, waiting.at);
@@ -190,6 +200,7 @@ private:
 
     private:
         CFakeUpnpNetwork& m_Network;
+        bool m_Stalled = false;
     };
 
     class Http : public CHttpConnection {
@@ -426,6 +437,26 @@ TEST(UpnpSearch, TheWindowEndsWithTheSilentAddressesUnlessTheGroupSearchLeftLate
         ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
         EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, c.name);
     }
+}
+
+// An answer that came before the window's end is read even when the reader itself was held
+// up past it.
+TEST(UpnpSearch, AnAnswerInTimeCountsThoughTheReaderWasHeldUpPastTheWindow)
+{
+    CFakeUpnpNetwork network;
+    network.StallAtMs = 1080;
+    network.StallMs = 200;
+    network.Answers = [](uint32_t to, const std::string&) {
+        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 1090)}
+                                 : std::vector<Datagram>{};
+    };
+    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    CUpnpSearch search(network.Platform(), nullptr);
+    search.Begin(Range());
+    network.Release();
+    ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
+    EXPECT_GE(network.Elapsed(), 1280u) << "the reader was not held up";
+    EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, "Living Room TV");
 }
 
 TEST(UpnpSearch, AHostThatAnswersOnlyItsOwnSearchIsAskedAtItsAddress)
