@@ -90,7 +90,7 @@ ScanPlatforms SystemScanPlatforms(HANDLE stop)
 }
 
 size_t StartDirectoryScan(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
-                  const std::function<void()>& whileWaiting)
+                          const std::function<void()>& whileWaiting)
 {
     ClampRangeEnd(range);
     if (range.Start > range.End || probe.StopRequested())

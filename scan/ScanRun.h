@@ -17,7 +17,7 @@
 // search) goes on the window's, the worker's or a probe's thread, never on one of the
 // search's own, and no destructor waits for the thread it runs on. The worker ends once
 // every probe has ended and no late report can come, or at the latest kLateReportsLimitMs
-// after its probes ended, or at once once stopped.
+// after its probes ended, or as soon as the run is stopped.
 #pragma once
 
 #include "scan/HostProbe.h"
@@ -84,7 +84,7 @@ CHandle StartRunThread(std::function<void()> body);
 // the return; a stop, or kLateReportsLimitMs of waiting for late reports, ends that last
 // wait early. The result is how many addresses were probed.
 size_t StartDirectoryScan(const ScanRunPlatform& platform, ScanRange range, const HostProbeTask& probe,
-                  const std::function<void()>& whileWaiting = {});
+                          const std::function<void()>& whileWaiting = {});
 
 // What a run is given, as values: nothing of it changes while the run goes on.
 struct ScanRequest {
