@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -26,6 +27,33 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kUserAgentAtExitFlag = "--user-agent-at-exit";
+
+// What every search and fetch says it is, as the program's version gives it.
+bool IsUserAgent(const std::string& agent)
+{
+    const std::string ending = " UPnP/1.1 Vantrel/8.0";
+    return agent.rfind("Windows/", 0) == 0 && agent.size() > ending.size() &&
+           agent.compare(agent.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+void ReadUserAgentAtExit()
+{
+    std::_Exit(IsUserAgent(UpnpUserAgent()) ? 0 : 3);
+}
+
+// Started by the test below as a program of its own, before any test runs: reads the user
+// agent once more after everything the program built at its first use has been destroyed, as
+// a read of an abandoned run may at the process's end.
+const bool s_runningAsUserAgentHelper = [] {
+    if (!std::strstr(::GetCommandLineA(), kUserAgentAtExitFlag))
+        return false;
+    std::atexit(ReadUserAgentAtExit);  // runs after what is registered later is destroyed
+    if (!IsUserAgent(UpnpUserAgent()))
+        std::_Exit(4);
+    std::exit(0);
+}();
 
 constexpr uint32_t kNet = 0x0A010200;  // 10.1.2.0/24
 constexpr uint32_t kOwn = kNet + 40;    // this computer
@@ -755,6 +783,25 @@ TEST(UpnpFetch, NoConnectionOnceTheRunIsStopped)
     std::string body;
     EXPECT_EQ(FetchDescription(network.Platform(), kTv, url, stop.Get(), body), FetchOutcome::Stopped);
     EXPECT_TRUE(network.Connections().empty());
+}
+
+TEST(UpnpUserAgent, CanStillBeReadAsTheProgramEnds)
+{
+    EXPECT_TRUE(IsUserAgent(UpnpUserAgent())) << UpnpUserAgent();
+    char path[MAX_PATH] = "";
+    ASSERT_GT(::GetModuleFileNameA(nullptr, path, sizeof(path)), 0u);
+    std::string commandLine = "\"" + std::string(path) + "\" " + kUserAgentAtExitFlag;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &started));
+    const CHandle process(started.hProcess);
+    const CHandle thread(started.hThread);
+    ASSERT_EQ(::WaitForSingleObject(process.Get(), kWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    ASSERT_TRUE(::GetExitCodeProcess(process.Get(), &code));
+    EXPECT_EQ(code, 0u) << "3: not the user agent once the program's statics were destroyed; 4: not even before";
 }
 
 // ---------------------------------------------------------------- a probe's texts
