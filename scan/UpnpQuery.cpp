@@ -317,8 +317,6 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
         size_t count = 0;
         const int error = connection->Receive(reinterpret_cast<char*>(received.data() + before), kReadChunk, ms, count);
         received.resize(before + count);
-        if (error == WSAEWOULDBLOCK)
-            continue;
         if (error != 0)
             return outcomeOf(error);  // a reset before the body is whole leaves no document
         if (count == 0) {

@@ -148,4 +148,25 @@ TEST_F(UpnpFetchSocket, ABodyIsWholeAtItsContentLengthAndAStopEndsTheWaitAtOnce)
     }
 }
 
+TEST_F(UpnpFetchSocket, APortWhereNothingListensFailsAtOnce)
+{
+    // A port that was free a moment ago: nothing listens there now.
+    CSocket probe(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ::htonl(kLoopback);
+    int size = sizeof(address);
+    ASSERT_EQ(::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    probe.Close();
+    DescriptionUrl url;
+    url.Port = ::ntohs(address.sin_port);
+    url.Path = "/desc.xml";
+    std::string body = "left over";
+    const DWORD start = ::GetTickCount();
+    EXPECT_EQ(FetchDescription(SystemUpnpPlatform(), kLoopback, url, nullptr, body), FetchOutcome::Failed);
+    EXPECT_LT(::GetTickCount() - start, UpnpTiming::kFetchDeadlineMs / 2);
+    EXPECT_EQ(body, "");
+}
+
 }  // namespace
