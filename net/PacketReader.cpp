@@ -111,10 +111,10 @@ bool SameDomainName(const std::string& a, const std::string& b)
     return true;
 }
 
-bool HasControlBytes(const std::string& text)
+bool HasControlBytes(const char* text, size_t size)
 {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7F)
             return true;
     }

@@ -57,7 +57,11 @@ bool SameDomainName(const std::string& a, const std::string& b);
 
 // A byte below 0x20 or 0x7F: a name that holds one is no name at all (it could end a line in
 // a report or the list).
-bool HasControlBytes(const std::string& text);
+bool HasControlBytes(const char* text, size_t size);
+inline bool HasControlBytes(const std::string& text)
+{
+    return HasControlBytes(text.data(), text.size());
+}
 
 // ---- The header NetBIOS name service and DNS share ----
 

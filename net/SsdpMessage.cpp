@@ -1,12 +1,16 @@
 #include "net/SsdpMessage.h"
 
+#include "net/PacketReader.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 const char kLocationField[] = "LOCATION";
 const char kTransferCodingField[] = "Transfer-Encoding";
+const char kContentLengthField[] = "Content-Length";
 
 bool IsDigit(char c)
 {
@@ -27,16 +31,6 @@ bool SameTextIgnoringCase(const char* text, size_t size, const char* other)
             return false;
     }
     return true;
-}
-
-bool HasControlBytes(const char* text, size_t size)
-{
-    for (size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F)
-            return true;
-    }
-    return false;
 }
 
 struct Line {
@@ -129,6 +123,21 @@ bool ReadDecimal(const std::string& text, size_t& at, size_t maxDigits, unsigned
     }
     const size_t digits = at - start;
     return digits > 0 && (digits == 1 || text[start] != '0');
+}
+
+// Digits alone, as Content-Length has them; a number past UINT64_MAX is kept as UINT64_MAX.
+bool ReadContentLength(const char* text, size_t size, uint64_t& value)
+{
+    value = 0;
+    if (size == 0)
+        return false;
+    for (size_t i = 0; i < size; ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return true;
 }
 
 std::string DottedAddress(uint32_t address)
@@ -239,9 +248,11 @@ std::string DescriptionRequest(uint32_t hostAddress, const DescriptionUrl& url, 
            "\r\n";
 }
 
-HttpHead ParseHttpResponse(const uint8_t* data, size_t size, size_t& bodyOffset)
+HttpHead ParseHttpResponse(const uint8_t* data, size_t size, size_t& bodyOffset, HttpBodyLength& length)
 {
     bodyOffset = 0;
+    length = HttpBodyLength();
+    HttpBodyLength given;
     // Only the bytes within the bound count: a head that ends later is refused.
     const HttpHead unfinished = size >= kMaxHttpHeadBytes ? HttpHead::Refused : HttpHead::Incomplete;
     CLineCursor cursor(data, std::min(size, kMaxHttpHeadBytes));
@@ -254,13 +265,22 @@ HttpHead ParseHttpResponse(const uint8_t* data, size_t size, size_t& bodyOffset)
     while (cursor.Next(line) && line.Ended) {
         if (line.Size == 0) {
             bodyOffset = cursor.Offset();
+            length = given;
             return HttpHead::Accepted;
         }
-        // We asked in HTTP/1.0, so a chunked or otherwise coded body is not what we can read.
         HeaderField field;
-        if (SplitHeader(line, field) && SameTextIgnoringCase(field.Name, field.NameSize, kTransferCodingField) &&
+        if (!SplitHeader(line, field))
+            continue;
+        // We asked in HTTP/1.0, so a chunked or otherwise coded body is not what we can read.
+        if (SameTextIgnoringCase(field.Name, field.NameSize, kTransferCodingField) &&
             !SameTextIgnoringCase(field.Value, field.ValueSize, "identity"))
             return HttpHead::Refused;
+        if (SameTextIgnoringCase(field.Name, field.NameSize, kContentLengthField)) {
+            uint64_t bytes = 0;
+            if (!ReadContentLength(field.Value, field.ValueSize, bytes) || (given.Given && given.Bytes != bytes))
+                return HttpHead::Refused;
+            given = {true, bytes};
+        }
     }
     return unfinished;
 }

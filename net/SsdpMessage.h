@@ -46,9 +46,19 @@ std::string DescriptionRequest(uint32_t hostAddress, const DescriptionUrl& url, 
 enum class HttpHead {
     Incomplete,  // no end of the header block yet, within kMaxHttpHeadBytes: read on
     Accepted,    // status 200, the header block complete: the body starts at bodyOffset
-    Refused,     // any other status (redirects too), not HTTP/1.x, a transfer coding, or too long a head
+    Refused,     // any other status (redirects too), not HTTP/1.x, a transfer coding, a
+                 // Content-Length that is not one plain number, or too long a head
+};
+
+// What an accepted head says of its body's length. Without a Content-Length the body ends
+// where the peer closes the connection.
+struct HttpBodyLength {
+    bool Given = false;
+    uint64_t Bytes = 0;  // UINT64_MAX for a number too large to hold
 };
 
 // The bytes of a response received so far (or all of them). Decides as early as it can: a
-// status line that is not HTTP/1.x 200 is refused before its headers have all arrived.
-HttpHead ParseHttpResponse(const uint8_t* data, size_t size, size_t& bodyOffset);
+// status line that is not HTTP/1.x 200 is refused before its headers have all arrived. A
+// Content-Length must be digits alone; it may come more than once with the same number, and
+// any other is refused, as a body whose end is in doubt.
+HttpHead ParseHttpResponse(const uint8_t* data, size_t size, size_t& bodyOffset, HttpBodyLength& length);

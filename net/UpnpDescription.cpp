@@ -26,6 +26,32 @@ bool IsNameByte(unsigned char c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// Unicode's format characters (general category Cf, Unicode 15), and the line and paragraph
+// separators: invisible, yet they turn text around (U+202E), hide inside it (U+200B) or end
+// its line, as a control character does.
+bool IsFormatCharacter(uint32_t c)
+{
+    static const struct {
+        uint32_t First, Last;
+    } kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : kRanges) {
+        if (c >= range.First && c <= range.Last)
+            return true;
+    }
+    return false;
+}
+
+bool IsControlCharacter(uint32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsFormatCharacter(c);
+}
+
 void AppendUtf8(std::string& text, uint32_t c)
 {
     if (c < 0x80) {
@@ -126,7 +152,7 @@ public:
             m_Space = !m_Text.empty();
             return;
         }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        if (IsControlCharacter(c)) {
             m_Spoiled = true;
             return;
         }

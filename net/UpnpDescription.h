@@ -28,8 +28,9 @@ struct UpnpDevice {
 // Within a value: the five predefined entities and numeric references are decoded (CDATA is
 // text); bytes that are not UTF-8 become '?'; every run of spaces, tabs and line ends becomes
 // one space and the ends are trimmed; the value is cut to its maximum above. A field is empty
-// where its value has another C0 control, DEL or a C1 control (raw or by reference), an unknown
-// entity, a reference to no character (0, a surrogate, above U+10FFFF), or an element inside it.
+// where its value has another C0 control, DEL, a C1 control or a Unicode format character
+// (U+200B, U+202E, U+FEFF and the like; raw or by reference), an unknown entity, a reference to
+// no character (0, a surrogate, above U+10FFFF), or an element inside it.
 bool ReadUpnpDescription(const char* xml, size_t size, UpnpDevice& device);
 
 // The Description cell's text: "<maker> <model>"; the model alone where it already starts with

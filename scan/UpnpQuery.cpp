@@ -98,14 +98,15 @@ private:
     bool m_GroupAllowed = true;
 };
 
-// A non-blocking TCP socket whose every wait is a select: WinHTTP's connect ignores its
-// timeout (about 21 s on a host that does not answer).
+// A non-blocking TCP socket whose every wait is on its network events and the run's stop
+// together: WinHTTP's connect ignores its timeout (about 21 s on a host that does not
+// answer), and a select cannot see the stop.
 class CSystemHttpConnection : public CHttpConnection {
 public:
-    CSystemHttpConnection()
+    explicit CSystemHttpConnection(HANDLE stop) : m_Stop(stop)
     {
-        u_long nonBlocking = 1;
-        m_Ready = m_Socket && ::ioctlsocket(m_Socket.Get(), FIONBIO, &nonBlocking) == 0;
+        m_Ready = m_Socket && m_Event &&
+                  ::WSAEventSelect(m_Socket.Get(), m_Event.Get(), FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) == 0;
     }
     bool Ready() const { return m_Ready; }
 
@@ -117,67 +118,75 @@ public:
         const int error = ::WSAGetLastError();
         if (error != WSAEWOULDBLOCK)
             return error;
-        fd_set writable, failed;
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        FD_SET(m_Socket.Get(), &writable);
-        FD_SET(m_Socket.Get(), &failed);
-        timeval timeout = TimeoutOf(ms);
-        const int ready = ::select(0, nullptr, &writable, &failed, &timeout);
-        if (ready == 0)
-            return WSAETIMEDOUT;
-        if (ready < 0)
-            return ::WSAGetLastError();
-        // Windows reports a failed connect in the exception set, Wine may in the writable one.
-        int socketError = 0;
-        int length = sizeof(socketError);
-        if (::getsockopt(m_Socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&socketError), &length) != 0)
-            return ::WSAGetLastError();
-        if (socketError != 0)
-            return socketError;
-        return FD_ISSET(m_Socket.Get(), &failed) ? WSAECONNREFUSED : 0;
+        const DWORD start = ::GetTickCount();
+        for (;;) {
+            WSANETWORKEVENTS events{};
+            if (const int waited = WaitForEvents(start, ms, events))
+                return waited;
+            if (events.lNetworkEvents & FD_CONNECT)
+                return events.iErrorCode[FD_CONNECT_BIT];
+        }
     }
 
     int Send(const char* data, size_t size, DWORD ms, size_t& sent) override
     {
         sent = 0;
-        if (const int waited = WaitFor(false, ms))
-            return waited;
-        const int result = ::send(m_Socket.Get(), data, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
-        if (result < 0) {
+        const DWORD start = ::GetTickCount();
+        for (;;) {
+            const int result = ::send(m_Socket.Get(), data, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
+            if (result >= 0) {
+                sent = static_cast<size_t>(result);
+                return 0;
+            }
             const int error = ::WSAGetLastError();
-            return error == WSAEWOULDBLOCK ? 0 : error;
+            if (error != WSAEWOULDBLOCK)
+                return error;
+            WSANETWORKEVENTS events{};
+            if (const int waited = WaitForEvents(start, ms, events))
+                return waited;
         }
-        sent = static_cast<size_t>(result);
-        return 0;
     }
 
     int Receive(char* buffer, size_t size, DWORD ms, size_t& received) override
     {
         received = 0;
-        if (const int waited = WaitFor(true, ms))
-            return waited;
-        const int result = ::recv(m_Socket.Get(), buffer, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
-        if (result < 0)
-            return ::WSAGetLastError();
-        received = static_cast<size_t>(result);
-        return 0;
+        const DWORD start = ::GetTickCount();
+        for (;;) {
+            const int result = ::recv(m_Socket.Get(), buffer, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
+            if (result >= 0) {
+                received = static_cast<size_t>(result);
+                return 0;
+            }
+            const int error = ::WSAGetLastError();
+            if (error != WSAEWOULDBLOCK)
+                return error;
+            WSANETWORKEVENTS events{};
+            if (const int waited = WaitForEvents(start, ms, events))
+                return waited;
+        }
     }
 
 private:
-    int WaitFor(bool read, DWORD ms)
+    // Waits for the socket's next network events (a call that would block records the next
+    // one of its kind) or the stop, within `ms` from `start`; takes the events and clears them.
+    int WaitForEvents(DWORD start, DWORD ms, WSANETWORKEVENTS& events)
     {
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(m_Socket.Get(), &ready);
-        timeval timeout = TimeoutOf(ms);
-        const int count = ::select(0, read ? &ready : nullptr, read ? nullptr : &ready, nullptr, &timeout);
-        if (count == 0)
+        const DWORD elapsed = ::GetTickCount() - start;
+        const HANDLE handles[] = {m_Event.Get(), m_Stop};
+        const DWORD waited =
+            ::WaitForMultipleObjects(m_Stop ? 2 : 1, handles, FALSE, elapsed < ms ? ms - elapsed : 0);
+        if (waited == WAIT_OBJECT_0 + 1)
+            return WSAEINTR;
+        if (waited == WAIT_TIMEOUT)
             return WSAETIMEDOUT;
-        return count < 0 ? ::WSAGetLastError() : 0;
+        if (waited != WAIT_OBJECT_0)
+            return WSAEINVAL;
+        return ::WSAEnumNetworkEvents(m_Socket.Get(), m_Event.Get(), &events) == 0 ? 0 : ::WSAGetLastError();
     }
 
-    CSocket m_Socket{AF_INET, SOCK_STREAM, IPPROTO_TCP};
+    CHandle m_Event{::WSACreateEvent()};
+    CSocket m_Socket{AF_INET, SOCK_STREAM, IPPROTO_TCP};  // closed before its event
+    HANDLE m_Stop;  // the run's, which outlives the fetch
     bool m_Ready = false;
 };
 
@@ -204,21 +213,11 @@ uint32_t SystemOwnAddressFor(uint32_t address)
     return 0;
 }
 
-bool IsSet(HANDLE event)
-{
-    return event && ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
-}
-
 std::string DottedAddress(uint32_t address)
 {
     char text[16];
     FormatAddress(address, text, sizeof(text));
     return text;
-}
-
-FetchOutcome OutcomeOfError(int error)
-{
-    return error == WSAETIMEDOUT ? FetchOutcome::TimedOut : FetchOutcome::Failed;
 }
 
 }  // namespace
@@ -235,8 +234,8 @@ UpnpPlatform SystemUpnpPlatform()
                 return nullptr;
             return socket;
         },
-        []() -> std::unique_ptr<CHttpConnection> {
-            auto connection = std::make_unique<CSystemHttpConnection>();
+        [](HANDLE stop) -> std::unique_ptr<CHttpConnection> {
+            auto connection = std::make_unique<CSystemHttpConnection>(stop);
             if (!connection->Ready())
                 return nullptr;
             return connection;
@@ -245,9 +244,11 @@ UpnpPlatform SystemUpnpPlatform()
     };
 }
 
-const std::string& UpnpUserAgent()
+const char* UpnpUserAgent()
 {
-    static const std::string agent = [] {
+    static char agent[96];
+    // Filled once, thread-safely; a bool has nothing to destroy at exit, nor has the array.
+    static const bool filled = [] {
         // Without a manifest that names later systems, Windows says 6.2 from 8 on: as good here.
         OSVERSIONINFOA version{};
         version.dwOSVersionInfoSize = sizeof(version);
@@ -255,11 +256,11 @@ const std::string& UpnpUserAgent()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         const bool known = ::GetVersionExA(&version) != FALSE;
 #pragma GCC diagnostic pop
-        char text[96];
-        std::snprintf(text, sizeof(text), "Windows/%lu.%lu UPnP/1.1 Vantrel/%s", known ? version.dwMajorVersion : 6UL,
+        std::snprintf(agent, sizeof(agent), "Windows/%lu.%lu UPnP/1.1 Vantrel/%s", known ? version.dwMajorVersion : 6UL,
                       known ? version.dwMinorVersion : 0UL, VANTREL_VERSION_TEXT);
-        return std::string(text);
+        return true;
     }();
+    static_cast<void>(filled);
     return agent;
 }
 
@@ -267,9 +268,10 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
                               HANDLE stop, std::string& body)
 {
     body.clear();
-    if (IsSet(stop))
+    if (IsSignalled(stop))
         return FetchOutcome::Stopped;
-    const std::unique_ptr<CHttpConnection> connection = platform.OpenConnection ? platform.OpenConnection() : nullptr;
+    const std::unique_ptr<CHttpConnection> connection =
+        platform.OpenConnection ? platform.OpenConnection(stop) : nullptr;
     if (!connection)
         return FetchOutcome::Failed;
     // One deadline for the whole exchange: a device that trickles gets no more than one that is silent.
@@ -278,9 +280,14 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
         const DWORD elapsed = platform.GetTickCount() - start;
         return elapsed >= UpnpTiming::kFetchDeadlineMs ? 0 : UpnpTiming::kFetchDeadlineMs - elapsed;
     };
+    const auto outcomeOf = [stop](int error) {
+        if (error == WSAEINTR || IsSignalled(stop))
+            return FetchOutcome::Stopped;
+        return error == WSAETIMEDOUT ? FetchOutcome::TimedOut : FetchOutcome::Failed;
+    };
 
     if (const int error = connection->Connect(address, url.Port, remaining()))
-        return OutcomeOfError(error);
+        return outcomeOf(error);
     const std::string request = DescriptionRequest(address, url, UpnpUserAgent());
     for (size_t done = 0; done < request.size();) {
         const DWORD ms = remaining();
@@ -288,15 +295,19 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
             return FetchOutcome::TimedOut;
         size_t sent = 0;
         if (const int error = connection->Send(request.data() + done, request.size() - done, ms, sent))
-            return OutcomeOfError(error);
+            return outcomeOf(error);
         done += sent;
     }
 
     std::vector<uint8_t> received;
     bool accepted = false;
     size_t bodyOffset = 0;
-    for (;;) {
-        if (IsSet(stop))
+    HttpBodyLength length;
+    // Many embedded servers keep the connection open after the body, or reset it: the body
+    // is whole once its Content-Length has come.
+    const auto complete = [&] { return accepted && length.Given && received.size() - bodyOffset >= length.Bytes; };
+    while (!complete()) {
+        if (IsSignalled(stop))
             return FetchOutcome::Stopped;
         const DWORD ms = remaining();
         if (ms == 0)
@@ -306,24 +317,27 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
         size_t count = 0;
         const int error = connection->Receive(reinterpret_cast<char*>(received.data() + before), kReadChunk, ms, count);
         received.resize(before + count);
-        if (error == WSAEWOULDBLOCK)
-            continue;
         if (error != 0)
-            return OutcomeOfError(error);  // a reset mid-body leaves no document
-        if (count == 0)
+            return outcomeOf(error);  // a reset before the body is whole leaves no document
+        if (count == 0) {
+            if (!accepted)
+                return FetchOutcome::Refused;  // closed before a whole head
+            if (length.Given)
+                return FetchOutcome::Failed;  // closed short of its Content-Length
             break;  // closed: HTTP/1.0 ends the body so
+        }
         if (!accepted) {
-            const HttpHead head = ParseHttpResponse(received.data(), received.size(), bodyOffset);
+            const HttpHead head = ParseHttpResponse(received.data(), received.size(), bodyOffset, length);
             if (head == HttpHead::Refused)
                 return FetchOutcome::Refused;
             accepted = head == HttpHead::Accepted;
         }
-        if (accepted && received.size() - bodyOffset > kMaxDescriptionBytes)
+        // What follows a Content-Length is not the body, however much of it came.
+        if (accepted && (length.Given ? length.Bytes : received.size() - bodyOffset) > kMaxDescriptionBytes)
             return FetchOutcome::TooLarge;
     }
-    if (!accepted)
-        return FetchOutcome::Refused;  // closed before a whole head
-    body.assign(received.begin() + static_cast<std::ptrdiff_t>(bodyOffset), received.end());
+    const size_t bodySize = length.Given ? static_cast<size_t>(length.Bytes) : received.size() - bodyOffset;
+    body.assign(reinterpret_cast<const char*>(received.data() + bodyOffset), bodySize);
     return FetchOutcome::Fetched;
 }
 
@@ -522,7 +536,7 @@ CUpnpSearch::Host* CUpnpSearch::FindHost(uint32_t address)
 
 bool CUpnpSearch::Stopped() const
 {
-    return IsSet(m_Stop.Get());
+    return IsSignalled(m_Stop.Get());
 }
 
 bool CUpnpSearch::Ending() const

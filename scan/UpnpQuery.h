@@ -37,8 +37,9 @@ public:
     virtual int Receive(DWORD ms, SsdpDatagram& datagram) = 0;
 };
 
-// One TCP connection for a description. Each call waits at most `ms` and answers 0, or
-// WSAETIMEDOUT when the time ran out, or the Winsock error (WSAECONNREFUSED, WSAECONNRESET...).
+// One TCP connection for a description. Each call waits at most `ms`, and no longer than until
+// the run's stop is set, and answers 0, or WSAETIMEDOUT when the time ran out, WSAEINTR when
+// the stop came first, or the Winsock error (WSAECONNREFUSED, WSAECONNRESET...).
 class CHttpConnection {
 public:
     virtual ~CHttpConnection() = default;
@@ -57,8 +58,9 @@ struct UpnpPlatform {
     // The search socket from an ephemeral port, sending to the group out of `ownAddress`
     // (0: no group search) with TTL 2; null when it cannot be had.
     std::function<std::unique_ptr<CSsdpSocket>(uint32_t ownAddress)> OpenSearchSocket;
-    // A TCP socket not yet connected; null when it cannot be had.
-    std::function<std::unique_ptr<CHttpConnection>()> OpenConnection;
+    // A TCP socket not yet connected whose waits end when `stop` (null: none) is set; null
+    // when it cannot be had.
+    std::function<std::unique_ptr<CHttpConnection>(HANDLE stop)> OpenConnection;
     std::function<DWORD()> GetTickCount;
 };
 UpnpPlatform SystemUpnpPlatform();
@@ -90,15 +92,19 @@ constexpr size_t kMaxDescriptionBytes = 64 * 1024;
 enum class FetchOutcome { Fetched, Refused, TooLarge, TimedOut, Failed, Stopped };
 
 // GET of `url` on the host at `address` (host order) over a connection of `platform`: connect,
-// send and read within kFetchDeadlineMs of the platform's clock; a 200 answer's body up to the
-// peer's close. Refused: any other status (redirects too), or a malformed head. TooLarge: more
-// than kMaxDescriptionBytes of body. Failed: no connection, refused or reset. Stopped: `stop`
-// (null: none) was set before the connection or between reads.
+// send and read within kFetchDeadlineMs of the platform's clock. A 200 answer's body is its
+// Content-Length bytes as soon as they have come (what follows them is not read, and a reset
+// after them does no harm), or without one the bytes up to the peer's close. Refused: any
+// other status (redirects too), or a malformed head. TooLarge: a Content-Length above
+// kMaxDescriptionBytes, or more body than that. Failed: no connection, refused, a reset
+// before the body is complete, or a close before its Content-Length. Stopped: `stop` (null:
+// none) was set before the connection or during any wait.
 FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, const DescriptionUrl& url,
                               HANDLE stop, std::string& body);
 
 // The "USER-AGENT" of the searches and fetches: "Windows/<version> UPnP/1.1 Vantrel/8.0".
-const std::string& UpnpUserAgent();
+// Constant data, never destroyed: a read of an abandoned run may still copy it at exit.
+const char* UpnpUserAgent();
 
 // A run's UPnP searches and their answers. One reader thread, owned by this object, opens the
 // search socket, sends the group search and every host's unicast search, and takes the answers

@@ -1,5 +1,7 @@
 #include "settings/DeviceNames.h"
 
+#include "net/PacketReader.h"
+#include "net/TextConversion.h"
 #include "winlib/UniqueHandle.h"
 
 #include <windows.h>
@@ -72,16 +74,18 @@ std::string TrimDeviceName(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-DeviceNameFault CheckDeviceName(const std::string& name)
+DeviceNameFault CheckDeviceName(const std::string& name, UINT codePage)
 {
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return DeviceNameFault::ControlCharacter;
-    }
-    if (TrimDeviceName(name).size() > kMaxDeviceNameLength)
+    if (HasControlBytes(name))
+        return DeviceNameFault::ControlCharacter;
+    if (CountCharacters(TrimDeviceName(name), codePage) > kMaxDeviceNameLength)
         return DeviceNameFault::TooLong;
     return DeviceNameFault::None;
+}
+
+std::string CutDeviceName(const std::string& name, UINT codePage)
+{
+    return CutToCharacters(name, kMaxDeviceNameLength, codePage);
 }
 
 DeviceNameMap ReadDeviceNames()

@@ -11,7 +11,8 @@
 
 extern const char kDeviceNamesKey[];
 
-// Bytes of a name in the system's code page; the dialog's box holds no more.
+// Characters of a name (in a DBCS code page a double-byte character is one, in UTF-8 a
+// sequence); the dialog's box holds no more.
 constexpr size_t kMaxDeviceNameLength = 63;
 
 // MAC text (upper-case hex, as the list shows it) -> own name.
@@ -28,11 +29,14 @@ std::string TrimDeviceName(const std::string& text);
 enum class DeviceNameFault {
     None,
     ControlCharacter,  // a byte below 0x20, or 0x7F
-    TooLong,           // more than kMaxDeviceNameLength bytes once trimmed
+    TooLong,           // more than kMaxDeviceNameLength characters once trimmed
 };
-// What is wrong with `name` as an own name, once trimmed; an empty name has no fault (it
-// means "no own name").
-DeviceNameFault CheckDeviceName(const std::string& name);
+// What is wrong with `name` (in `codePage`) as an own name, once trimmed; an empty name has no
+// fault (it means "no own name").
+DeviceNameFault CheckDeviceName(const std::string& name, UINT codePage = CP_ACP);
+
+// `name` (in `codePage`) cut to what an own name may hold, never inside a character.
+std::string CutDeviceName(const std::string& name, UINT codePage = CP_ACP);
 
 // Every usable name the key holds; empty when it cannot be opened. A value whose name is not
 // a MAC address, which is not REG_SZ, or whose text is empty, too long or holds a control

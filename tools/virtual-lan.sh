@@ -287,7 +287,7 @@ readonly UPNP_GATEWAY_PORT=5000 UPNP_GATEWAY_MAKER="Example Networks" UPNP_GATEW
 readonly UPNP_MEDIA_PORT=8200 UPNP_MEDIA_MAKER="Justin Maggard"
 readonly UPNP_MEDIA_MODEL="Windows Media Connect compatible (MiniDLNA)"
 readonly UPNP_HOSTILE_PORT=49152
-readonly HOSTILE_UPNP_MODES=" plain location-elsewhere dns-name redirect huge entities trickle markup latin1 not-http not-http-get refuse long-name "
+readonly HOSTILE_UPNP_MODES=" plain location-elsewhere dns-name redirect huge entities trickle markup latin1 not-http not-http-get refuse long-name keep-open reset-after-body "
 
 valid_upnp_name() {
     local pattern="^[A-Za-z0-9][A-Za-z0-9 ._'()-]{0,62}\$"

@@ -26,8 +26,7 @@ BOOL CDeviceNameDlg::OnInitDialog()
     ::SetDlgItemTextA(m_hWnd, IDC_DEVICE_ADDRESS, m_Address.c_str());
     ::SetDlgItemTextA(m_hWnd, IDC_DEVICE_MAC, m_Mac.c_str());
     // A name found on the network may be longer than an own name can be.
-    if (m_Name.size() > kMaxDeviceNameLength)
-        m_Name.resize(kMaxDeviceNameLength);
+    m_Name = CutDeviceName(m_Name);
     HWND box = GetDlgItem(IDC_DEVICE_NAME);
     ::SendMessageA(box, EM_LIMITTEXT, kMaxDeviceNameLength, 0);
     ::SetWindowTextA(box, m_Name.c_str());

@@ -53,10 +53,23 @@ bool IsOwnPageFile(const char* name)
            (std::strcmp(rest + numbers, ".html") == 0 || std::strcmp(rest + numbers, ".tmp") == 0);
 }
 
+// A page file written this long ago has been opened, or never will be.
+constexpr ULONGLONG kOldPageFileAge = 60ULL * 60 * 10000000;  // an hour, in FILETIME's 100 ns
+
+bool IsOld(const FILETIME& written, const FILETIME& now)
+{
+    const ULONGLONG then = static_cast<ULONGLONG>(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+    const ULONGLONG at = static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    return at >= then && at - then >= kOldPageFileAge;
+}
+
 // The page's own files of earlier shows (where the name could not be taken, a browser holding
-// the page, for example) go, but for `keep`; one a browser still holds stays until next time.
+// the page, for example) go once they are old, but for `keep`: a fresh one may be another
+// instance's, its browser yet to open it. One a browser still holds stays until next time.
 void DeleteEarlierPageFiles(const std::string& folder, const std::string& keep)
 {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
     WIN32_FIND_DATAA found{};
     const std::string pattern = folder + kOwnFilePrefix + "*";
     const CFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
@@ -64,7 +77,8 @@ void DeleteEarlierPageFiles(const std::string& folder, const std::string& keep)
         return;
     do {
         const std::string path = folder + found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsOwnPageFile(found.cFileName) && path != keep)
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsOwnPageFile(found.cFileName) && path != keep &&
+            IsOld(found.ftLastWriteTime, now))
             ::DeleteFileA(path.c_str());
     } while (::FindNextFileA(search.Get(), &found));
 }

@@ -16,7 +16,8 @@ std::string HelpPagePath();
 // exclusively, which then replaces whatever `path` names (a planted link is replaced, never
 // written through). Returns the file that holds the page: `path`, or the new file where `path`
 // cannot be replaced (another user's file, a folder, a page a browser holds); empty when
-// nothing could be written. Such files of earlier calls beside `path` are deleted.
+// nothing could be written. Such files beside `path` last written an hour ago or longer are
+// deleted; younger ones may be another instance's, its browser yet to open them.
 std::string WriteHelpPage(const std::string& path);
 
 // What the help link opens its address with: the page written there, then the browser.

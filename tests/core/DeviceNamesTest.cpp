@@ -1,6 +1,7 @@
 // The store of the user's own device names against the test prefix's registry: which values
 // written by hand it takes, and what it writes and removes.
 #include "settings/DeviceNames.h"
+#include "net/TextConversion.h"
 #include "settings/Settings.h"
 #include "SettingsKey.h"
 
@@ -165,6 +166,79 @@ TEST(DeviceNameStore, NamesAreCheckedOnceTrimmed)
     EXPECT_EQ(CheckDeviceName("  " + longest + "  "), DeviceNameFault::None);
     EXPECT_EQ(CheckDeviceName(longest + "x"), DeviceNameFault::TooLong);
     EXPECT_EQ(TrimDeviceName("  a b  "), "a b");
+}
+
+std::string Repeat(const std::string& text, size_t times)
+{
+    std::string repeated;
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// A name's limit is in characters, as the dialog says: a double-byte character of an East
+// Asian code page, or a UTF-8 sequence, is one, and a cut never splits one.
+TEST(DeviceNameStore, ANameIsCountedAndCutByCharacterInItsCodePage)
+{
+    constexpr UINT kShiftJis = 932;
+    constexpr UINT kGbk = 936;
+    // Shift-JIS: "日" 93 FA, "本" 96 7B, "ソ" 83 5C (its trail byte a backslash), half-width
+    // "ｱ" B1 alone. GBK: "中" D6 D0. UTF-8: "é" C3 A9, "中" E4 B8 AD, "📺" F0 9F 93 BA.
+    struct Case {
+        const char* what;
+        UINT codePage;
+        std::string name;
+        size_t characters;
+        DeviceNameFault fault;
+        std::string cutToTwo;
+    };
+    const Case cases[] = {
+        {"Shift-JIS pairs", kShiftJis, "\x93\xFA\x96\x7B\x93\xFA", 3, DeviceNameFault::None, "\x93\xFA\x96\x7B"},
+        {"a trail byte that is a backslash", kShiftJis, "A\x83\x5C\x83\x5C", 3, DeviceNameFault::None, "A\x83\x5C"},
+        {"half-width katakana, one byte each", kShiftJis, "\xB1\xB1\xB1", 3, DeviceNameFault::None, "\xB1\xB1"},
+        {"a lead byte at the end", kShiftJis, "AB\x93", 3, DeviceNameFault::None, "AB"},
+        {"63 double-byte characters", kShiftJis, Repeat("\x93\xFA", 63), 63, DeviceNameFault::None, "\x93\xFA\x93\xFA"},
+        {"64 double-byte characters", kShiftJis, Repeat("\x93\xFA", 64), 64, DeviceNameFault::TooLong,
+         "\x93\xFA\x93\xFA"},
+        {"63 GBK characters", kGbk, Repeat("\xD6\xD0", 63), 63, DeviceNameFault::None, "\xD6\xD0\xD6\xD0"},
+        {"UTF-8 of every length", CP_UTF8, "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x93\xBA", 4, DeviceNameFault::None,
+         "a\xC3\xA9"},
+        {"a UTF-8 cut after a three-byte one", CP_UTF8, "\xE4\xB8\xAD\xF0\x9F\x93\xBA\xC3\xA9", 3,
+         DeviceNameFault::None, "\xE4\xB8\xAD\xF0\x9F\x93\xBA"},
+        {"63 two-byte UTF-8 characters", CP_UTF8, Repeat("\xC3\xA9", 63), 63, DeviceNameFault::None,
+         "\xC3\xA9\xC3\xA9"},
+        {"63 four-byte UTF-8 characters and spaces around", CP_UTF8, "  " + Repeat("\xF0\x9F\x93\xBA", 63) + " ", 66,
+         DeviceNameFault::None, "  "},
+        {"64 two-byte UTF-8 characters", CP_UTF8, Repeat("\xC3\xA9", 64), 64, DeviceNameFault::TooLong,
+         "\xC3\xA9\xC3\xA9"},
+        {"broken UTF-8, a byte each", CP_UTF8, "\xC3\xE4\xB8" "A", 4, DeviceNameFault::None, "\xC3\xE4"},
+        {"Windows-1252, a byte each", 1252, "\xE9\xE9\xE9", 3, DeviceNameFault::None, "\xE9\xE9"},
+        {"64 bytes of Windows-1252", 1252, Repeat("\xE9", 64), 64, DeviceNameFault::TooLong, "\xE9\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CountCharacters(c.name, c.codePage), c.characters);
+        EXPECT_EQ(CheckDeviceName(c.name, c.codePage), c.fault);
+        EXPECT_EQ(CutToCharacters(c.name, 2, c.codePage), c.cutToTwo);
+    }
+    // A name found on the network is cut to what the box may hold, whole characters only.
+    struct CutCase {
+        const char* what;
+        UINT codePage;
+        std::string found;
+        std::string cut;
+    };
+    const CutCase cuts[] = {
+        {"40 double-byte characters stay", kShiftJis, Repeat("\x93\xFA", 40), Repeat("\x93\xFA", 40)},
+        {"64 double-byte characters", kShiftJis, Repeat("\x93\xFA", 64), Repeat("\x93\xFA", 63)},
+        {"40 two-byte UTF-8 characters stay", CP_UTF8, Repeat("\xC3\xA9", 40), Repeat("\xC3\xA9", 40)},
+        {"70 three-byte UTF-8 characters", CP_UTF8, Repeat("\xE4\xB8\xAD", 70), Repeat("\xE4\xB8\xAD", 63)},
+        {"70 bytes of Windows-1252", 1252, Repeat("x", 70), Repeat("x", 63)},
+    };
+    for (const CutCase& c : cuts) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CutDeviceName(c.found, c.codePage), c.cut);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The help page is written whole into a file of its own, which then takes the fixed name:
 // whatever stood there is replaced, a link planted there is never written through, and where
 // the name cannot be taken the page is still shown from its own file, an HTML file too. Such
-// files of earlier shows are tidied away.
+// files are tidied away once an hour old; younger ones may be another instance's.
 #include "ui/HelpPage.h"
 #include "ReportFixtures.h"
 #include "WinePath.h"
@@ -40,15 +40,44 @@ struct WriteCase {
     std::vector<std::string> stays;  // files the case made that are still there after
 };
 
-// Pages of earlier shows that could not take the name (older versions named them .tmp), and
-// files that only look a little like them.
+// Sets the file's last write `minutes` before now.
+void WrittenAgo(const std::string& path, ULONGLONG minutes)
+{
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG then =
+        (static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime) - minutes * 60 * 10000000;
+    const FILETIME written{static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)};
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &written));
+    ::CloseHandle(file);
+}
+
+// Pages of earlier shows, two hours ago, that could not take the name (older versions named
+// them .tmp), and files that only look a little like them.
 void PlantEarlierPages(const std::string& folder)
 {
     for (const char* name : {"vantrel-help-4242-1234567-1.html", "vantrel-help-4242-1234999-2.html",
                              "vantrel-help-77-5-3.tmp", "vantrel-help-notes.html", "vantrel-help-1-2-3.html.txt",
-                             "notes.html"})
+                             "notes.html"}) {
         WriteBytes(folder + name, "earlier");
+        WrittenAgo(folder + name, 120);
+    }
 }
+
+// Pages of other instances still running: one just written, its browser yet to open it, and
+// one of 50 minutes ago; and one of 70 minutes ago, whose browser has long had it.
+void PlantOtherInstancesPages(const std::string& folder)
+{
+    WriteBytes(folder + "vantrel-help-5150-99999-1.html", "another instance's");
+    WriteBytes(folder + "vantrel-help-5150-88888-1.html", "another instance's");
+    WrittenAgo(folder + "vantrel-help-5150-88888-1.html", 50);
+    WriteBytes(folder + "vantrel-help-5150-77777-1.html", "another instance's");
+    WrittenAgo(folder + "vantrel-help-5150-77777-1.html", 70);
+}
+const std::vector<std::string> kOtherInstancesPages = {"vantrel-help-5150-99999-1.html",
+                                                       "vantrel-help-5150-88888-1.html"};
 const std::vector<std::string> kNotEarlierPages = {"notes.html", "vantrel-help-1-2-3.html.txt",
                                                    "vantrel-help-notes.html"};
 
@@ -86,6 +115,16 @@ TEST(HelpPage, IsWrittenWholeAndNeverThroughWhatStoodAtItsName)
          },
          false,
          kNotEarlierPages},
+        {"pages of other instances, fresh and old",
+         [](const std::string&, const std::string& folder) { PlantOtherInstancesPages(folder); }, true,
+         kOtherInstancesPages},
+        {"a folder and pages of other instances",
+         [](const std::string& page, const std::string& folder) {
+             ASSERT_TRUE(::CreateDirectoryA(page.c_str(), nullptr));
+             PlantOtherInstancesPages(folder);
+         },
+         false,
+         kOtherInstancesPages},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);

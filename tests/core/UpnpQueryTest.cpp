@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -27,6 +28,33 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kUserAgentAtExitFlag = "--user-agent-at-exit";
+
+// What every search and fetch says it is, as the program's version gives it.
+bool IsUserAgent(const std::string& agent)
+{
+    const std::string ending = " UPnP/1.1 Vantrel/8.0";
+    return agent.rfind("Windows/", 0) == 0 && agent.size() > ending.size() &&
+           agent.compare(agent.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+void ReadUserAgentAtExit()
+{
+    std::_Exit(IsUserAgent(UpnpUserAgent()) ? 0 : 3);
+}
+
+// Started by the test below as a program of its own, before any test runs: reads the user
+// agent once more after everything the program built at its first use has been destroyed, as
+// a read of an abandoned run may at the process's end.
+const bool s_runningAsUserAgentHelper = [] {
+    if (!std::strstr(::GetCommandLineA(), kUserAgentAtExitFlag))
+        return false;
+    std::atexit(ReadUserAgentAtExit);  // runs after what is registered later is destroyed
+    if (!IsUserAgent(UpnpUserAgent()))
+        std::_Exit(4);
+    std::exit(0);
+}();
 
 constexpr uint32_t kNet = 0x0A010200;  // 10.1.2.0/24
 constexpr uint32_t kOwn = kNet + 40;    // this computer
@@ -55,6 +83,17 @@ std::string Ok(const std::string& body)
     return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + body;
 }
 
+// A 200 whose head says how long its body is: `length` bytes, whatever `body` holds.
+std::string OkSized(const std::string& body, const std::string& length)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + length + "\r\n\r\n" + body;
+}
+
+std::string OkSized(const std::string& body)
+{
+    return OkSized(body, std::to_string(body.size()));
+}
+
 // ---------------------------------------------------------------- a made-up network
 
 // What a fetch's connection does: one step per call after the connect.
@@ -64,12 +103,15 @@ struct Step {
     std::string bytes;   // received (empty with no error: the peer closed)
 };
 
+constexpr DWORD kNever = INFINITE;
+
 // A web server at one address and port: its connect's answer and what it sends.
 struct Server {
     int connectError = 0;
     DWORD connectMs = 2;
     std::vector<Step> steps;  // after them: the peer stays silent
     size_t sendLimit = 0;     // bytes a send takes at most (0: all)
+    DWORD stopAtMs = kNever;  // the user stops the run this long after the connect began
 };
 
 Server Serving(const std::string& response)
@@ -115,7 +157,7 @@ public:
                 m_OpenedAt = m_Now.load();
                 return std::make_unique<Socket>(*this);
             },
-            [this]() -> std::unique_ptr<CHttpConnection> { return std::make_unique<Http>(*this); },
+            [this](HANDLE stop) -> std::unique_ptr<CHttpConnection> { return std::make_unique<Http>(*this, stop); },
             [this] { return m_Now.load(); },
         };
     }
@@ -205,7 +247,7 @@ private:
 
     class Http : public CHttpConnection {
     public:
-        explicit Http(CFakeUpnpNetwork& network) : m_Network(network) {}
+        Http(CFakeUpnpNetwork& network, HANDLE stop) : m_Network(network), m_Stop(stop) {}
         ~Http() override
         {
             const CSingleLock lock(m_Network.m_Lock);
@@ -216,10 +258,13 @@ private:
             m_Record.to = address;
             m_Record.port = port;
             m_Deadline = m_Network.m_Now + ms;
+            m_ConnectedAt = m_Network.m_Now;
             const auto server = m_Network.Servers.find({address, port});
             if (server == m_Network.Servers.end())
                 return Cost(ms, ms, WSAETIMEDOUT);  // nobody there: the SYN goes unanswered
             m_Server = server->second;
+            if (StopsWithin(std::min(m_Server.connectMs, ms)))
+                return WSAEINTR;
             return Cost(m_Server.connectMs, ms, m_Server.connectError);
         }
         int Send(const char* data, size_t size, DWORD ms, size_t& sent) override
@@ -234,6 +279,9 @@ private:
         {
             Count(ms);
             received = 0;
+            const DWORD wait = m_Next < m_Server.steps.size() ? std::min(m_Server.steps[m_Next].costMs, ms) : ms;
+            if (StopsWithin(wait))
+                return WSAEINTR;
             if (m_Next >= m_Server.steps.size())
                 return Cost(ms, ms, WSAETIMEDOUT);
             Step& step = m_Server.steps[m_Next];
@@ -264,8 +312,24 @@ private:
             if (ms == 0 || static_cast<LONG>(m_Network.m_Now - m_Deadline) >= 0)
                 ++m_Record.callsAfterDeadline;
         }
+        // A wait of `ms` from now that the user's stop cuts short, as a wait on the socket and
+        // the stop together does: the clock goes to the stop and the stop is set.
+        bool StopsWithin(DWORD ms)
+        {
+            if (m_Server.stopAtMs == kNever || !m_Stop)
+                return false;
+            const auto until = static_cast<LONG>(m_ConnectedAt + m_Server.stopAtMs - m_Network.m_Now);
+            if (until > static_cast<LONG>(ms))
+                return false;
+            if (until > 0)
+                m_Network.m_Now += static_cast<DWORD>(until);
+            ::SetEvent(m_Stop);
+            return true;
+        }
 
         CFakeUpnpNetwork& m_Network;
+        HANDLE m_Stop;
+        DWORD m_ConnectedAt = 0;
         Server m_Server;
         size_t m_Next = 0;
         DWORD m_Deadline = 0;
@@ -749,6 +813,46 @@ TEST(UpnpFetch, WhatAFetchAcceptsWithinItsOneDeadline)
          kDeadline},
         {"the request taken 7 bytes at a time", Server{0, 2, {{3, 0, Ok(doc)}, {1, 0, ""}}, 7}, FetchOutcome::Fetched,
          doc, 6},
+        // Embedded servers that keep the connection open after the body, or reset it.
+        {"a sized body and the connection left open", Server{0, 2, {{3, 0, OkSized(doc)}}, 0}, FetchOutcome::Fetched,
+         doc, 5},
+        {"a sized body in pieces, left open",
+         Server{0, 2, {{3, 0, OkSized(doc).substr(0, 70)}, {4, 0, OkSized(doc).substr(70)}}, 0},
+         FetchOutcome::Fetched, doc, 9},
+        {"more bytes after the Content-Length", Server{0, 2, {{3, 0, OkSized(doc) + "<junk/>"}, {1, 0, ""}}, 0},
+         FetchOutcome::Fetched, doc, 5},
+        {"more bytes after it in a later packet, never read",
+         Server{0, 2, {{3, 0, OkSized(doc)}, {1, 0, Bytes(1 << 20)}}, 0}, FetchOutcome::Fetched, doc, 5},
+        {"a reset after the sized body", Server{0, 2, {{3, 0, OkSized(doc)}, {1, WSAECONNRESET, ""}}, 0},
+         FetchOutcome::Fetched, doc, 5},
+        {"a reset one byte short of the Content-Length",
+         Server{0, 2, {{3, 0, OkSized(doc).substr(0, OkSized(doc).size() - 1)}, {1, WSAECONNRESET, ""}}, 0},
+         FetchOutcome::Failed, "", 6},
+        {"a reset after a body of no stated length", Server{0, 2, {{3, 0, Ok(doc)}, {1, WSAECONNRESET, ""}}, 0},
+         FetchOutcome::Failed, "", 6},
+        {"a close short of the Content-Length", Server{0, 2, {{3, 0, OkSized(doc, "900")}, {1, 0, ""}}, 0},
+         FetchOutcome::Failed, "", 6},
+        {"a Content-Length of 0", Server{0, 2, {{3, 0, OkSized("")}}, 0}, FetchOutcome::Fetched, "", 5},
+        {"a Content-Length of exactly 64 KiB", Server{0, 2, {{3, 0, OkSized(Bytes(65536))}}, 0},
+         FetchOutcome::Fetched, Bytes(65536), 5},
+        {"a Content-Length one over 64 KiB, refused at its head",
+         Server{0, 2, {{3, 0, OkSized("<root>", "65537")}}, 0}, FetchOutcome::TooLarge, "", 5},
+        {"a Content-Length of 30 digits", Server{0, 2, {{3, 0, OkSized("<root>", std::string(30, '9'))}}, 0},
+         FetchOutcome::TooLarge, "", 5},
+        {"a Content-Length that is no number", Serving(OkSized(doc, "12abc")), FetchOutcome::Refused, "", 5},
+        {"a negative Content-Length", Serving(OkSized(doc, "-1")), FetchOutcome::Refused, "", 5},
+        {"two Content-Lengths that differ",
+         Serving("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: " + std::to_string(doc.size()) +
+                 "\r\n\r\n" + doc),
+         FetchOutcome::Refused, "", 5},
+        {"the same Content-Length twice",
+         Server{0, 2, {{3, 0, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\ncontent-length: 7\r\n\r\n<root/>"}}, 0},
+         FetchOutcome::Fetched, "<root/>", 5},
+        // The user's stop ends every wait at once, not at the deadline.
+        {"stopped while the connection is made", Server{0, 100000, {}, 0, 40}, FetchOutcome::Stopped, "", 40},
+        {"stopped while the answer is awaited", Server{0, 2, {{300, 0, Ok(doc)}}, 0, 60}, FetchOutcome::Stopped, "",
+         60},
+        {"stopped while the body trickles", Server{0, 2, trickle, 0, 100}, FetchOutcome::Stopped, "", 100},
     };
     DescriptionUrl url;
     url.Port = 8200;
@@ -757,8 +861,9 @@ TEST(UpnpFetch, WhatAFetchAcceptsWithinItsOneDeadline)
         SCOPED_TRACE(c.what);
         CFakeUpnpNetwork network;
         network.Servers[{kTv, 8200}] = c.server;
+        const CHandle stop(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
         std::string body = "left over";
-        EXPECT_EQ(FetchDescription(network.Platform(), kTv, url, nullptr, body), c.outcome);
+        EXPECT_EQ(FetchDescription(network.Platform(), kTv, url, stop.Get(), body), c.outcome);
         EXPECT_EQ(body, c.body);
         EXPECT_EQ(network.Elapsed(), c.elapsed);
         const auto connections = network.Connections();
@@ -786,6 +891,25 @@ TEST(UpnpFetch, NoConnectionOnceTheRunIsStopped)
     std::string body;
     EXPECT_EQ(FetchDescription(network.Platform(), kTv, url, stop.Get(), body), FetchOutcome::Stopped);
     EXPECT_TRUE(network.Connections().empty());
+}
+
+TEST(UpnpUserAgent, CanStillBeReadAsTheProgramEnds)
+{
+    EXPECT_TRUE(IsUserAgent(UpnpUserAgent())) << UpnpUserAgent();
+    char path[MAX_PATH] = "";
+    ASSERT_GT(::GetModuleFileNameA(nullptr, path, sizeof(path)), 0u);
+    std::string commandLine = "\"" + std::string(path) + "\" " + kUserAgentAtExitFlag;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &started));
+    const CHandle process(started.hProcess);
+    const CHandle thread(started.hThread);
+    ASSERT_EQ(::WaitForSingleObject(process.Get(), kWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    ASSERT_TRUE(::GetExitCodeProcess(process.Get(), &code));
+    EXPECT_EQ(code, 0u) << "3: not the user agent once the program's statics were destroyed; 4: not even before";
 }
 
 // ---------------------------------------------------------------- a probe's texts

@@ -29,6 +29,28 @@ std::string Cut(std::string value, size_t chars)
     return value;
 }
 
+// The hostile device's modes that are no trap: devices that end their answers as many
+// embedded servers do, to be read all the same (tests/lan/hostile_upnp.py says the bytes).
+struct ReadMode {
+    const char* mode;
+    UpnpDevice device;
+    const char* description;  // what the row's Description shows
+};
+const ReadMode kReadModes[] = {
+    {"plain", {"Plain Device", "Example Devices", "PD-1"}, "Example Devices PD-1"},
+    {"keep-open", {"Open Device", "Example Devices", "OD-1"}, "Example Devices OD-1"},
+    {"reset-after-body", {"Reset Device", "Example Devices", "RD-1"}, "Example Devices RD-1"},
+};
+
+const ReadMode* ReadModeOf(const std::string& mode)
+{
+    for (const ReadMode& read : kReadModes) {
+        if (mode == read.mode)
+            return &read;
+    }
+    return nullptr;
+}
+
 uint32_t AddressOf(const std::string& text)
 {
     uint32_t address = 0;
@@ -94,6 +116,14 @@ TEST_F(LanUpnp, EachDeviceNamesItselfAndTheHostileOneGetsNobodysName)
             EXPECT_EQ(device.FriendlyName, Cut(LanHostField(host, "UPNP_NAME"), kMaxFriendlyNameChars));
             EXPECT_EQ(device.Manufacturer, Cut(LanHostField(host, "UPNP_MAKER"), kMaxManufacturerChars));
             EXPECT_EQ(device.ModelName, Cut(LanHostField(host, "UPNP_MODEL"), kMaxModelNameChars));
+        } else if (const ReadMode* read = kind == "hostile" ? ReadModeOf(LanHostField(host, "UPNP_MODE")) : nullptr) {
+            EXPECT_EQ(device.FriendlyName, read->device.FriendlyName);
+            EXPECT_EQ(device.Manufacturer, read->device.Manufacturer);
+            EXPECT_EQ(device.ModelName, read->device.ModelName);
+            // What its row shows: the device's name where nothing else named it, and its maker and model.
+            char name[64] = "";
+            EXPECT_EQ(ApplyUpnpDevice(device, name, sizeof(name)), read->description);
+            EXPECT_STREQ(name, read->device.FriendlyName.c_str());
         } else if (kind == "hostile") {
             for (int other = 1; other <= m_HostCount; ++other) {
                 if (!LanHostField(other, "UPNP_NAME").empty()) {

@@ -30,6 +30,12 @@ modelName "Bait-1".
   refuse              a proper 200 to the search, LOCATION on a port of its own where nothing
                       listens: the connection is refused
   long-name           friendlyName, manufacturer and modelName of thousands of characters
+  keep-open           a well-formed device whose answer to the GET has a Content-Length and
+                      whose connection then stays open until the scanner closes it (as many
+                      embedded servers do): "Open Device", "Example Devices", "OD-1"; to be read
+  reset-after-body    a well-formed device that sends its whole answer with a Content-Length,
+                      then resets the connection (SO_LINGER 0): "Reset Device", "Example
+                      Devices", "RD-1"; to be read
 
 Run it only inside a host namespace of the virtual LAN (tools/virtual-lan.sh starts it for a
 host given --upnp hostile:MODE); it refuses to start outside a namespace made by ip netns. It
@@ -43,6 +49,7 @@ import argparse
 import os
 import select
 import socket
+import struct
 import sys
 import threading
 import time
@@ -50,7 +57,7 @@ import time
 GROUP = "239.255.255.250"
 MODES = (
     "plain", "location-elsewhere", "dns-name", "redirect", "huge", "entities", "trickle", "markup",
-    "latin1", "not-http", "not-http-get", "refuse", "long-name",
+    "latin1", "not-http", "not-http-get", "refuse", "long-name", "keep-open", "reset-after-body",
 )
 UUID = "uuid:0bad0bad-5eed-4bad-8bad-0000000000"
 
@@ -90,6 +97,8 @@ BODIES = {
     "not-http": description(b"Not HTTP Body"),
     "not-http-get": description(b"Bare Body"),
     "long-name": description(b"Long " * 1000, maker=b"M" * 3000, model=b"N" * 3000),
+    "keep-open": description(b"Open Device", b"Example Devices", b"OD-1"),
+    "reset-after-body": description(b"Reset Device", b"Example Devices", b"RD-1"),
 }
 
 
@@ -130,7 +139,9 @@ def http_answer(mode, target):
         head = b"HTTP/1.1 302 Found\r\nLocation: " + target.encode() + b"\r\n"
     else:
         head = b"HTTP/1.1 200 OK\r\n"
-    return head + b"Content-Type: text/xml\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body
+    # The two that end their answer by its length alone do not offer to close.
+    closing = b"" if mode in ("keep-open", "reset-after-body") else b"Connection: close\r\n"
+    return head + b"Content-Type: text/xml\r\nContent-Length: %d\r\n" % len(body) + closing + b"\r\n" + body
 
 
 def serve_connection(conn, mode, target, alive):
@@ -149,6 +160,19 @@ def serve_connection(conn, mode, target, alive):
                     return
                 conn.sendall(answer[i : i + 1])
                 time.sleep(0.2)
+        elif mode == "keep-open":
+            conn.sendall(answer)
+            # Open until the scanner closes its end, however long that takes.
+            conn.settimeout(1)
+            while alive():
+                try:
+                    if not conn.recv(4096):
+                        return
+                except socket.timeout:
+                    continue
+        elif mode == "reset-after-body":
+            conn.sendall(answer)
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         else:
             conn.settimeout(30)
             conn.sendall(answer)

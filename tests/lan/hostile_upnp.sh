@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A small LAN (namespaces vthu-*) with two real UPnP media servers and one hostile UPnP device
+# A small LAN (namespaces vthu-*, or <VTL_PREFIX>hu-*) with two real UPnP media servers and one hostile UPnP device
 # (tests/lan/hostile_upnp.py), for each mode given (all when none is): builds it, runs COMMAND in
 # the scanner namespace, takes it down. The hosts:
 #   h1  the gateway, no UPnP device
@@ -42,7 +42,8 @@ print(" ".join(module.MODES))
 PY
 )"
 
-export VTL_PREFIX=vthu VTL_NETBIOS_NAMES= VTL_MDNS_NAMES=
+# Its own namespaces beside those of the prefix the caller uses (vthu-* by default).
+export VTL_PREFIX=${VTL_PREFIX:-vt}hu VTL_NETBIOS_NAMES= VTL_MDNS_NAMES=
 trap '"$lan" down >/dev/null 2>&1 || true' EXIT
 
 # Builds the LAN with hostile devices of the modes given, runs COMMAND; prints its time.

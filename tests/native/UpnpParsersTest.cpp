@@ -236,7 +236,8 @@ TEST(HttpResponse, AcceptsOnlyAComplete200Head)
     for (const Case& c : cases) {
         const std::vector<uint8_t> exact(c.response.begin(), c.response.end());
         size_t bodyOffset = 99;
-        EXPECT_EQ(ParseHttpResponse(exact.data(), exact.size(), bodyOffset), c.head) << c.what;
+        HttpBodyLength length;
+        EXPECT_EQ(ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length), c.head) << c.what;
         EXPECT_EQ(bodyOffset, c.bodyOffset) << c.what;
     }
 }
@@ -249,7 +250,8 @@ TEST(HttpResponse, DecidesAsSoonAsTheBytesSoFarAllow)
     for (size_t size = 0; size <= ok.size(); ++size) {
         const std::vector<uint8_t> exact(ok.begin(), ok.begin() + static_cast<std::ptrdiff_t>(size));
         size_t bodyOffset = 0;
-        const HttpHead head = ParseHttpResponse(exact.data(), exact.size(), bodyOffset);
+        HttpBodyLength length;
+        const HttpHead head = ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length);
         EXPECT_EQ(head, size < headEnd ? HttpHead::Incomplete : HttpHead::Accepted) << size << " bytes";
         EXPECT_EQ(bodyOffset, size < headEnd ? 0 : headEnd) << size << " bytes";
     }
@@ -257,9 +259,65 @@ TEST(HttpResponse, DecidesAsSoonAsTheBytesSoFarAllow)
     for (size_t size = 0; size <= missing.size(); ++size) {
         const std::vector<uint8_t> exact(missing.begin(), missing.begin() + static_cast<std::ptrdiff_t>(size));
         size_t bodyOffset = 0;
-        EXPECT_EQ(ParseHttpResponse(exact.data(), exact.size(), bodyOffset), size < 10 ? HttpHead::Incomplete : HttpHead::Refused)
+        HttpBodyLength length;
+        EXPECT_EQ(ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length),
+                  size < 10 ? HttpHead::Incomplete : HttpHead::Refused)
             << size << " bytes";
     }
+}
+
+// The body's end, where the head states it: one plain number, or the same one again.
+TEST(HttpResponse, TakesAContentLengthOnlyAsOnePlainNumber)
+{
+    struct Case {
+        const char* what;
+        std::string headers;
+        HttpHead head;
+        bool given;
+        uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"none", "Server: x\r\n", HttpHead::Accepted, false, 0},
+        {"a number", "Content-Length: 1234\r\n", HttpHead::Accepted, true, 1234},
+        {"zero", "Content-Length: 0\r\n", HttpHead::Accepted, true, 0},
+        {"any letter case, spaces and tabs around", "content-LENGTH:\t 77 \t\r\n", HttpHead::Accepted, true, 77},
+        {"leading zeros", "Content-Length: 0042\r\n", HttpHead::Accepted, true, 42},
+        {"the largest that fits", "Content-Length: 18446744073709551615\r\n", HttpHead::Accepted, true,
+         18446744073709551615ull},
+        {"past what fits", "Content-Length: 18446744073709551616\r\n", HttpHead::Accepted, true,
+         18446744073709551615ull},
+        {"forty digits", "Content-Length: " + std::string(40, '9') + "\r\n", HttpHead::Accepted, true,
+         18446744073709551615ull},
+        {"the same number twice", "Content-Length: 9\r\nContent-Length: 9\r\n", HttpHead::Accepted, true, 9},
+        {"two numbers", "Content-Length: 9\r\nContent-Length: 10\r\n", HttpHead::Refused, false, 0},
+        {"a list", "Content-Length: 9, 9\r\n", HttpHead::Refused, false, 0},
+        {"empty", "Content-Length:\r\n", HttpHead::Refused, false, 0},
+        {"a sign", "Content-Length: +9\r\n", HttpHead::Refused, false, 0},
+        {"negative", "Content-Length: -1\r\n", HttpHead::Refused, false, 0},
+        {"hex", "Content-Length: 0x10\r\n", HttpHead::Refused, false, 0},
+        {"a space inside", "Content-Length: 1 0\r\n", HttpHead::Refused, false, 0},
+        {"a unit after it", "Content-Length: 10 bytes\r\n", HttpHead::Refused, false, 0},
+        {"a name that only starts the same", "Content-Length-X: 5\r\n", HttpHead::Accepted, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string response = "HTTP/1.1 200 OK\r\n" + c.headers + "\r\n<root/>";
+        const std::vector<uint8_t> exact(response.begin(), response.end());
+        size_t bodyOffset = 0;
+        HttpBodyLength length;
+        length.Given = true;
+        length.Bytes = 5555;
+        EXPECT_EQ(ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length), c.head) << c.what;
+        EXPECT_EQ(length.Given, c.given) << c.what;
+        EXPECT_EQ(length.Bytes, c.bytes) << c.what;
+        EXPECT_EQ(bodyOffset, c.head == HttpHead::Accepted ? response.size() - 7 : 0u) << c.what;
+    }
+    // Not yet told while the head is incomplete.
+    const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n";
+    const std::vector<uint8_t> bytes(cut.begin(), cut.end());
+    size_t bodyOffset = 0;
+    HttpBodyLength length;
+    EXPECT_EQ(ParseHttpResponse(bytes.data(), bytes.size(), bodyOffset, length), HttpHead::Incomplete);
+    EXPECT_FALSE(length.Given);
 }
 
 // ---- The description ----
@@ -547,6 +605,58 @@ TEST(UpnpDescription, KeepsValuesCleanAndShort)
         Check(c);
 }
 
+// Invisible characters that turn text around or hide in it count as control characters: a
+// name that shows "TV" may hold U+202E and read backwards, or differ from "TV" unseen.
+TEST(UpnpDescription, UnicodeFormatCharactersSpoilAFieldAsAControlDoes)
+{
+    const auto name = [](const std::string& value) {
+        return Description("<friendlyName>" + value + "</friendlyName><modelName>M1</modelName>");
+    };
+    // Each in UTF-8 as the Unicode charts give it, and as a reference.
+    const struct {
+        const char* what;
+        const char* utf8;
+        const char* reference;
+    } spoiling[] = {
+        {"right-to-left override U+202E", "\xE2\x80\xAE", "&#x202E;"},
+        {"left-to-right embedding U+202A", "\xE2\x80\xAA", "&#8234;"},
+        {"zero width space U+200B", "\xE2\x80\x8B", "&#x200b;"},
+        {"right-to-left mark U+200F", "\xE2\x80\x8F", "&#x200F;"},
+        {"word joiner U+2060", "\xE2\x81\xA0", "&#x2060;"},
+        {"invisible plus U+2064", "\xE2\x81\xA4", "&#x2064;"},
+        {"left-to-right isolate U+2066", "\xE2\x81\xA6", "&#x2066;"},
+        {"nominal digit shapes U+206F", "\xE2\x81\xAF", "&#x206F;"},
+        {"byte order mark U+FEFF inside", "\xEF\xBB\xBF", "&#65279;"},
+        {"soft hyphen U+00AD", "\xC2\xAD", "&#173;"},
+        {"Arabic letter mark U+061C", "\xD8\x9C", "&#x61C;"},
+        {"Mongolian vowel separator U+180E", "\xE1\xA0\x8E", "&#x180E;"},
+        {"interlinear annotation U+FFF9", "\xEF\xBF\xB9", "&#xFFF9;"},
+        {"line separator U+2028", "\xE2\x80\xA8", "&#x2028;"},
+        {"paragraph separator U+2029", "\xE2\x80\xA9", "&#x2029;"},
+        {"a tag character U+E0041", "\xF3\xA0\x81\x81", "&#xE0041;"},
+        {"language tag U+E0001", "\xF3\xA0\x80\x81", "&#xE0001;"},
+        {"musical symbol begin beam U+1D173", "\xF0\x9D\x85\xB3", "&#x1D173;"},
+    };
+    for (const auto& c : spoiling) {
+        Check({c.what, name(std::string("Living ") + c.utf8 + "Room"), true, "", "", "M1"});
+        Check({c.what, name(std::string("Living ") + c.reference + "Room"), true, "", "", "M1"});
+        Check({c.what, name(std::string(80, 'x') + c.utf8), true, "", "", "M1"});  // past the cut too
+    }
+    // Their neighbours are plain characters.
+    const DescriptionCase kept[] = {
+        {"U+200A hair space", name("A\xE2\x80\x8A" "B"), true, "A\xE2\x80\x8A" "B", "", "M1"},
+        {"U+2010 hyphen", name("A\xE2\x80\x90" "B"), true, "A\xE2\x80\x90" "B", "", "M1"},
+        {"U+2027 hyphenation point", name("A&#x2027;B"), true, "A\xE2\x80\xA7" "B", "", "M1"},
+        {"U+202F narrow no-break space", name("A&#x202F;B"), true, "A\xE2\x80\xAF" "B", "", "M1"},
+        {"U+2070 superscript zero", name("A&#x2070;"), true, "A\xE2\x81\xB0", "", "M1"},
+        {"U+FEFE", name("A&#xFEFE;"), true, "A\xEF\xBB\xBE", "", "M1"},
+        {"U+00AC not sign", name("A\xC2\xAC"), true, "A\xC2\xAC", "", "M1"},
+        {"a byte order mark before the document", "\xEF\xBB\xBF" + name("TV"), true, "TV", "", "M1"},
+    };
+    for (const DescriptionCase& c : kept)
+        Check(c);
+}
+
 TEST(UpnpDescription, TheDescriptionCellNamesMakerAndModelOnce)
 {
     struct Case {
@@ -669,7 +779,8 @@ TEST(UpnpParsers, MutatedInputGivesCleanBoundedResultsOrNone)
             EXPECT_EQ(url.Path.find_first_of(" \r\n"), std::string::npos) << "round " << round;
         }
         size_t bodyOffset = 0;
-        if (ParseHttpResponse(exact.data(), exact.size(), bodyOffset) == HttpHead::Accepted) {
+        HttpBodyLength length;
+        if (ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length) == HttpHead::Accepted) {
             EXPECT_LE(bodyOffset, exact.size()) << "round " << round;
             EXPECT_LE(bodyOffset, kMaxHttpHeadBytes) << "round " << round;
             EXPECT_GE(bodyOffset, 14u) << "round " << round;  // "HTTP/1.1 200\n\n" at least
