@@ -527,27 +527,33 @@ void CCorvaleDlg::OnCancel()
     CDialog::OnCancel();
 }
 
+namespace {
+
+struct OwnDialogSearch {
+    HWND Owner;
+    HWND Except;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchOwnDialog(HWND window, LPARAM lp)
+{
+    auto& search = *reinterpret_cast<OwnDialogSearch*>(lp);
+    char className[16] = "";
+    ::GetClassNameA(window, className, sizeof(className));
+    // Dialogs and message boxes; the list's tooltips are owned popups too.
+    if (window == search.Except || ::GetWindow(window, GW_OWNER) != search.Owner || !::IsWindowVisible(window) ||
+        std::strcmp(className, "#32770") != 0)
+        return TRUE;
+    search.Found = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND CCorvaleDlg::OwnDialogUp(HWND except) const
 {
-    struct Search {
-        HWND Owner;
-        HWND Except;
-        HWND Found;
-    } search{m_hWnd, except, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM lp) -> BOOL {
-            auto& search = *reinterpret_cast<Search*>(lp);
-            char className[16] = "";
-            ::GetClassNameA(window, className, sizeof(className));
-            // Dialogs and message boxes; the list's tooltips are owned popups too.
-            if (window == search.Except || ::GetWindow(window, GW_OWNER) != search.Owner ||
-                !::IsWindowVisible(window) || std::strcmp(className, "#32770") != 0)
-                return TRUE;
-            search.Found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    OwnDialogSearch search{m_hWnd, except, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchOwnDialog, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 
