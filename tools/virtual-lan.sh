@@ -730,8 +730,9 @@ restore_receive_backlog_locked() {
 
 build_lan() {
     local i ns
-    raise_receive_backlog
+    # Raised once the bridge's namespace is there: a down meanwhile sees this LAN up.
     ip netns add "$NS_LAN"
+    raise_receive_backlog
     ip netns add "$NS_SCAN"
     for ((i = 1; i <= HOST_COUNT; i++)); do ip netns add "$NS_PREFIX-h$i"; done
     for ns in $(dense_namespaces); do ip netns add "$ns"; done
