@@ -60,6 +60,6 @@ void DriveWindow(CTestMainWindow& dialog, const std::function<void(HWND dialog)>
 // Reads the message box the window shows next and presses OK; empty when none came.
 std::string AnswerMessageBox(HWND dialog);
 
-// The platform behind a test window's Start Scan: every call fails; no thread is started, no
+// The platform behind a test window's Start Scan: every call fails; no probe thread is started, no
 // request sent, no name asked.
 ScanPlatformsFactory RecordingScanPlatforms();
