@@ -4,8 +4,11 @@
 # left behind a window) can send a packet to the machine's own network.
 #
 # Usage: sealed.sh up | down | exec CMD [ARGS...]
-#   up      make the namespace (lo up, nothing else); nothing happens when it is there
-#   down    stop its Wine servers and remove it; no error when nothing is there
+#   up      make the namespace (lo up, nothing else) and its /etc/netns/<ns>/: name look-ups
+#           there read the hosts file and nothing else (no resolver, no mDNS or other host
+#           daemon reached through nsswitch); nothing happens when it is there
+#   down    stop its Wine servers, remove it and its /etc/netns/<ns>/; no error when nothing
+#           is there
 #   exec    run CMD inside it (made first if missing) with WINEPREFIX set to the sealed
 #           prefix of the architecture of the first Windows program among ARGS (or
 #           VANTREL_ARCH), whose persistent wineserver runs inside the namespace: Wine
@@ -40,11 +43,32 @@ take_lock() {
 }
 drop_lock() { exec 9>&-; }
 
+# ip netns exec binds these over /etc/*, which fails for a file /etc lacks. The machine's
+# nsswitch.conf with the hosts line pinned to the hosts file: a machine whose configuration
+# sends look-ups to a daemon (mdns, a resolver over D-Bus) cannot carry them out. A changed
+# file replaces the old one whole: a process already inside keeps reading the one it has.
+resolv_file() { printf '# sealed.sh: no resolver in the sealed namespace\n'; }
+nsswitch_file() {
+    printf '# sealed.sh: hosts pinned to the hosts file\n'
+    grep -v -E '^[[:space:]]*hosts[[:space:]]*:' /etc/nsswitch.conf || true
+    printf 'hosts: files\n'
+}
+write_etc_netns() {
+    local dir=/etc/netns/$NS name
+    mkdir -p "$dir"
+    for name in resolv.conf nsswitch.conf; do
+        [[ -e /etc/$name ]] || continue
+        "${name%.conf}_file" >"$dir/$name.tmp"
+        if cmp -s "$dir/$name.tmp" "$dir/$name"; then rm -f "$dir/$name.tmp"; else mv -f "$dir/$name.tmp" "$dir/$name"; fi
+    done
+}
+
 # Only loopback, and up: anything else would not be sealed.
 ensure_namespace() {
     if [[ ! -e /run/netns/$NS ]]; then
         ip netns add "$NS"
     fi
+    write_etc_netns
     ip -n "$NS" link set lo up
     local links
     links=$(ip -n "$NS" -o link show | awk -F': ' '{print $2}' | sed 's/@.*//' | grep -vx lo || true)
@@ -73,7 +97,8 @@ cmd_down() {
     if [[ -e /run/netns/$NS ]]; then
         ip netns del "$NS"
     fi
-    rm -rf "$STATE_DIR"
+    rm -rf "$STATE_DIR" "/etc/netns/$NS"
+    rmdir /etc/netns 2>/dev/null || true
 }
 
 cmd_exec() {

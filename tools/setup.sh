@@ -50,12 +50,15 @@ miniupnpd miniupnpd/listen string
 SEL
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
-# minidlna's package enables its service for the next boot; that would serve this machine's
-# own network. Only what this run installed is switched off.
-for service in minidlna miniupnpd; do
-    [[ " ${missing[*]} " == *" $service "* ]] || continue
+# The packages enable their services for the next boot: the UPnP devices and the name
+# responders (avahi-daemon, also by its socket; samba's nmbd and smbd) would serve this
+# machine's own network. Only what this run installed is switched off.
+for unit in minidlna:minidlna miniupnpd:miniupnpd avahi-daemon:avahi-daemon nmbd:samba smbd:samba; do
+    service=${unit%%:*} package=${unit#*:}
+    [[ " ${missing[*]} " == *" $package "* ]] || continue
     update-rc.d "$service" disable >/dev/null 2>&1 || true
     if command -v deb-systemd-helper >/dev/null; then
         deb-systemd-helper disable "$service.service" >/dev/null 2>&1 || true
+        [[ $service != avahi-daemon ]] || deb-systemd-helper disable avahi-daemon.socket >/dev/null 2>&1 || true
     fi
 done

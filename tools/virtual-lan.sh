@@ -694,20 +694,45 @@ write_etc_netns() {
 # Linux repeats the unanswered ARP requests of a whole /24 in one timer tick, and 254 of them
 # flooded to a dozen ports overflow the default queue (1000 frames): the LAN would lose
 # repeated requests that no configured loss drops, which no real switch does. The queue's
-# length is the machine's own setting, not a namespace's: raised for a burst of 256 to every
-# port, never lowered.
-raise_receive_backlog() {
+# length is the machine's own setting, shared by every LAN on it whatever its prefix: raised
+# for a burst of 256 to every port, never lowered while a LAN is up. The first LAN to raise it
+# records the old value under BACKLOG_DIR; a down that leaves no LAN's bridge namespace
+# (P-lan, any prefix) puts it back.
+readonly BACKLOG_DIR=/run/vantrel-backlog
+with_backlog_lock() {
+    mkdir -p "$BACKLOG_DIR"
+    ("$@") 8>"$BACKLOG_DIR/lock" || true
+}
+raise_receive_backlog() { with_backlog_lock raise_receive_backlog_locked; }
+raise_receive_backlog_locked() {
     local now need=$((256 * (HOST_COUNT + (DENSE_COUNT + 63) / 64 + 2)))
+    flock 8
     now=$(sysctl -n net.core.netdev_max_backlog 2>/dev/null) || { log "warning: cannot read net.core.netdev_max_backlog"; return 0; }
     ((now < need)) || return 0
     log "raising net.core.netdev_max_backlog from $now to $need (bursts of repeated ARP requests)"
+    [[ -f $BACKLOG_DIR/original ]] || echo "$now" >"$BACKLOG_DIR/original"
     sysctl -qw net.core.netdev_max_backlog="$need" || log "warning: could not raise net.core.netdev_max_backlog"
+}
+restore_receive_backlog() { with_backlog_lock restore_receive_backlog_locked; }
+restore_receive_backlog_locked() {
+    local old
+    flock 8
+    [[ -f $BACKLOG_DIR/original ]] || return 0
+    ! compgen -G '/run/netns/*-lan' >/dev/null || return 0
+    old=$(<"$BACKLOG_DIR/original")
+    log "putting net.core.netdev_max_backlog back to $old (no LAN is up)"
+    if [[ $old =~ ^[0-9]+$ ]] && sysctl -qw net.core.netdev_max_backlog="$old"; then
+        rm -f "$BACKLOG_DIR/original"
+    else
+        log "warning: could not put net.core.netdev_max_backlog back to $old"
+    fi
 }
 
 build_lan() {
     local i ns
-    raise_receive_backlog
+    # Raised once the bridge's namespace is there: a down meanwhile sees this LAN up.
     ip netns add "$NS_LAN"
+    raise_receive_backlog
     ip netns add "$NS_SCAN"
     for ((i = 1; i <= HOST_COUNT; i++)); do ip netns add "$NS_PREFIX-h$i"; done
     for ns in $(dense_namespaces); do ip netns add "$ns"; done
@@ -1150,6 +1175,7 @@ teardown() {
         [[ -d $dir && $(basename "$dir") =~ $pattern ]] && rm -rf -- "$dir"
     done
     rmdir /etc/netns 2>/dev/null || true
+    restore_receive_backlog
     if [[ -d $STATE_DIR ]]; then
         rm -f -- "$STATE_DIR"/{lan.env,lan.env.tmp,wineboot.log,wineserver.log}
         rmdir -- "$STATE_DIR" 2>/dev/null || log "warning: $STATE_DIR holds other files; left in place"

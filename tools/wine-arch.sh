@@ -67,11 +67,17 @@ build_dir() {
 }
 
 # True when this machine's Wine executes programs of the architecture: runs the build's tiny
-# probe program rather than guess from the machine's name, then lets the probe's Wine
-# session end (a window program joining a session begun without a display gets no desktop).
+# probe program rather than guess from the machine's name. Like every Wine process of the
+# project it runs sealed (tools/sealed.sh), but in a namespace and prefix of its own, the
+# namespace and its server removed after: a window program joining a Wine session begun without
+# a display gets no desktop, so the probe's session must not be the one the tests join.
 wine_runs_arch() {
-    local arch=$1
-    timeout 300 "$(dirname "${BASH_SOURCE[0]}")/wine-run.sh" "$PWD/$(build_dir "$arch")/arch_probe.exe" \
-        >/dev/null 2>&1 || return 1
-    WINEPREFIX=$(wine_prefix "$arch") wineserver -w
+    local arch=$1 tools rc=0
+    tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    local -a sealed=(env VTL_SEALED_NS="${VTL_SEALED_NS:-vtl-sealed}-arch"
+        VTL_SEALED_WINEPREFIX="${VTL_SEALED_WINEPREFIX:-/tmp/vantrel-sealed-wine}-arch" "$tools/sealed.sh")
+    timeout 300 "${sealed[@]}" exec "$tools/wine-run.sh" "$PWD/$(build_dir "$arch")/arch_probe.exe" \
+        >/dev/null 2>&1 || rc=1
+    "${sealed[@]}" down >/dev/null 2>&1 || true
+    return "$rc"
 }

@@ -1,9 +1,11 @@
 // With --write-hostile-reports=FOLDER this program writes the four reports of rows that
 // host names from the network could make, and the rows themselves (rows.hex: the code
 // page, then one line per row of four hex cells, "-" for an empty one), then ends before
-// any test runs. Real parsers check the files natively (check_hostile_reports.py).
+// any test runs, after the seal check the tests would have had. Real parsers check the files
+// natively (check_hostile_reports.py).
 #include "report/ReportWriters.h"
 #include "ReportFixtures.h"
+#include "SealedNetwork.h"
 
 #include <windows.h>
 
@@ -82,6 +84,8 @@ const bool s_writingHostileReports = [] {
         return false;
     std::string folder = flag + std::strlen(kWriteFlag);
     folder = folder.substr(0, folder.find(' '));
+    if (!SealedOrExplained())
+        ::ExitProcess(3);
     ::ExitProcess(WriteHostileReports(folder) ? 0 : 1);
 }();
 

@@ -100,7 +100,9 @@ protected:
             return;
         if (HWND box = m_Program.FindSummaryBox())
             CVantrelProcess::PressOk(box);
-        m_Program.Close();
+        // WM_CLOSE: a summary that comes after the look disables the window, which then drops
+        // the close box's system command.
+        m_Program.RequestClose();
         DWORD exitCode = 1;
         EXPECT_TRUE(m_Program.WaitForExit(kExitTimeoutMs, exitCode));
         EXPECT_EQ(exitCode, 0u);
@@ -326,7 +328,9 @@ TEST_F(ScanEndToEnd, AStartAtTheFirstMomentTheButtonOffersItStartsTheNextRun)
 }
 
 // Closed in the middle of a run, rows being written, or while the summary is up: the
-// process ends at once and cleanly.
+// process ends at once and cleanly. The close is a WM_CLOSE, as the caption's close box (or a
+// session ending, while the summary disables the window) reaches it. Under load the run may
+// end between the look and the close, so the test says which phase the close really met.
 enum class ClosePhase { RowsComing, SummaryUp };
 class ScanEndToEndClose : public ScanEndToEnd, public testing::WithParamInterface<ClosePhase> {};
 
@@ -338,16 +342,20 @@ TEST_P(ScanEndToEndClose, TheProcessEndsCleanly)
         ASSERT_TRUE(m_Program.WaitForCaption("Stop Scan"));
         ASSERT_TRUE(PumpUntil([&] { return m_Program.RowCount() > 0; }, CVantrelProcess::kDefaultTimeoutMs))
             << "no row came";
-        ASSERT_EQ(m_Program.FindSummaryBox(), nullptr) << "the run ended before the close";
-        m_Program.Close();
     } else {
         ASSERT_NE(m_Program.WaitForSummaryBox(), nullptr);
-        // The summary disables the window, so its close box does nothing now; what still ends
-        // it is a close request from outside (the session ending, a task manager).
-        m_Program.RequestClose();
     }
+    // What the window showed just before the close; the close itself may meet a later phase.
+    const bool summary = m_Program.FindSummaryBox() != nullptr;
+    const bool running = !summary && m_Program.ButtonCaption() == "Stop Scan";
+    m_Program.RequestClose();
+    const char* const met = summary   ? "the summary up"
+                            : running ? "a run writing rows (or its end)"
+                                      : "a run that had ended, before its summary (or the summary)";
+    std::printf("The close met %s.\n", met);
+    RecordProperty("close_met", met);
     DWORD exitCode = 1;
-    ASSERT_TRUE(m_Program.WaitForExit(kExitTimeoutMs, exitCode)) << "the program hangs after its window closed";
+    ASSERT_TRUE(m_Program.WaitForExit(kExitTimeoutMs, exitCode)) << "the program hangs after a close that met " << met;
     EXPECT_EQ(exitCode, 0u);
     m_Closed = true;
 }
@@ -459,6 +467,19 @@ protected:
         return 0;
     }
 
+    // The window writes the row's Name cell after the dialog has gone: waited for.
+    bool WaitForNameCell(const std::string& address, const std::string& name) const
+    {
+        return PumpUntil(
+            [&] {
+                for (const ListedHost& row : m_Program.ReadRows())
+                    if (row.address == address)
+                        return row.name == name;
+                return false;
+            },
+            CVantrelProcess::kDefaultTimeoutMs);
+    }
+
     CSettingsKey m_Stored;  // no names before the program starts, none left after
 };
 
@@ -486,6 +507,7 @@ TEST_F(DeviceNamesEndToEnd, ANamedDeviceKeepsItsNameAtItsNewAddressUntilTheNameI
     ListedHost named = m_Lan[oldAddress];
     named.name = own;
     m_Lan[oldAddress] = named;
+    EXPECT_TRUE(WaitForNameCell(oldAddress, own));
     ExpectRows(m_Program.ReadRows(), LanHostsWithin(0, 0xFFFFFFFF));
 
     const CLanHostMove move(host, oldNumber, newNumber);
@@ -511,6 +533,7 @@ TEST_F(DeviceNamesEndToEnd, ANamedDeviceKeepsItsNameAtItsNewAddressUntilTheNameI
     ASSERT_TRUE(m_Program.NameDevice(newAddress, "", seen, error)) << error;
     EXPECT_EQ(seen.name, own);
     m_Lan[newAddress].name = found;
+    EXPECT_TRUE(WaitForNameCell(newAddress, found));
     ExpectRows(m_Program.ReadRows(), LanHostsWithin(0, 0xFFFFFFFF));
     EXPECT_TRUE(CSettingsKey::ReadAll(CSettingsKey::kDeviceNames).empty());
 }

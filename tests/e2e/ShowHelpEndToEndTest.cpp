@@ -94,7 +94,7 @@ protected:
 
     void CloseAndExpectCleanEnd()
     {
-        m_Program.Close();
+        m_Program.RequestClose();
         DWORD exitCode = 1;
         EXPECT_TRUE(m_Program.WaitForExit(kExitTimeoutMs, exitCode));
         EXPECT_EQ(exitCode, 0u);

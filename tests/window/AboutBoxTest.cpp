@@ -58,12 +58,19 @@ struct ClientPixels {
     int height = 0;
     std::vector<DWORD> pixels;
 
-    DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    DWORD At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y * width + x)] : 0;
+    }
 };
 
+// Nothing, and a failure, when the screen never shows what the window drew.
 ClientPixels CaptureClientOnScreen(HWND window)
 {
-    PumpUntilOnScreen(window);
+    if (!PumpUntilOnScreen(window)) {
+        ADD_FAILURE() << "the screen never showed what the window drew";
+        return {};
+    }
     RECT rect{};
     ::GetClientRect(window, &rect);
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);

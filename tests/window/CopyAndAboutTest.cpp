@@ -132,16 +132,17 @@ void LookAtMenu(MenuSeen& seen, bool choose)
 }
 
 // Right-clicks a screen point with the real pointer; a menu that comes up is looked at and,
-// when `choose`, its item is chosen, else it is dismissed.
+// when `choose`, its item is chosen, else it is dismissed. A menu to choose from must come:
+// the look waits long for it. Otherwise none is to come, and a short look ends the wait.
 MenuSeen RightClickAt(POINT point, bool choose)
 {
-    // Where no menu is to come, the look ends its wait after this long.
     constexpr DWORD kNoMenuWithinMs = 800;
+    const DWORD waitMs = choose ? kWaitMs : kNoMenuWithinMs;
     MenuSeen seen;
     bool looked = false;
     const DWORD start = ::GetTickCount();
     std::function<void()> look = [&] {
-        if (!VisibleWindow("#32768", nullptr) && ::GetTickCount() - start < kNoMenuWithinMs) {
+        if (!VisibleWindow("#32768", nullptr) && ::GetTickCount() - start < waitMs) {
             AfterDelay(20, look);
             return;
         }
@@ -166,10 +167,13 @@ struct AboutSeen {
     std::function<void(HWND about)> whileOpen;
 };
 
-// Runs `trigger` and waits up to `ms` for an About box; one that shows is recorded and closed.
-void WatchForAbout(HWND main, AboutSeen& seen, const std::function<void()>& trigger, DWORD ms = 1000)
+// Runs `trigger` and watches for About boxes: each that shows is recorded and closed. The
+// `expected` ones must come: waited for long; then a short look of `noMoreMs` for one more.
+void WatchForAbout(HWND main, AboutSeen& seen, int expected, const std::function<void()>& trigger,
+                   DWORD noMoreMs = 500)
 {
     const DWORD start = ::GetTickCount();
+    DWORD lookStart = start;  // of the short look, once the expected ones came
     std::atomic<bool> finished{false};
     std::function<void()> poll;
     HWND handled = nullptr;
@@ -185,8 +189,11 @@ void WatchForAbout(HWND main, AboutSeen& seen, const std::function<void()>& trig
                 seen.whileOpen(about);
             ::SetForegroundWindow(about);
             PressKey(VK_ESCAPE);
+            if (seen.opened == expected)
+                lookStart = ::GetTickCount();
         }
-        if (!about && ::GetTickCount() - start > ms) {
+        const DWORD now = ::GetTickCount();
+        if (!about && (seen.opened >= expected ? now - lookStart > noMoreMs : now - start > kWaitMs)) {
             // A menu the trigger opened must not stay open for ever.
             ::EndMenu();
             finished = true;
@@ -196,7 +203,7 @@ void WatchForAbout(HWND main, AboutSeen& seen, const std::function<void()>& trig
     };
     AfterDelay(50, poll);
     trigger();
-    PumpUntil([&] { return finished.load(); }, ms + 20000);
+    PumpUntil([&] { return finished.load(); }, kWaitMs + noMoreMs + 20000);
 }
 
 // Runs `test` on the main window (made-up discovery, no scan) once it shows, then closes it.
@@ -338,7 +345,7 @@ TEST(CopyAddress, WorksAndTheAboutBoxOpensWhileAScanAddsRows)
             PumpUntil([&] { return added >= rowsWhenAboutOpened + 5; });
             rowsWhenAboutClosed = added;
         };
-        WatchForAbout(main, about, [main] { ::PostMessageA(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); });
+        WatchForAbout(main, about, 1, [main] { ::PostMessageA(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); });
         stop = true;
         // The thread's last message needs this thread to carry it out.
         PumpUntil([&] { return scanEnded.load(); }, INFINITE);
@@ -363,7 +370,7 @@ TEST(AboutCommands, SystemMenuEntryChosenWithTheKeyboardOpensTheAboutBox)
     bool mainEnabledAfter = false;
     WithMainWindow([&](HWND main) {
         mainWindow = main;
-        WatchForAbout(main, about, [&] {
+        WatchForAbout(main, about, 1, [&] {
             // Alt+Space opens the system menu; Up wraps round to its last entry, ours. The keys
             // go only to the open menu: an Enter that reached the window would press its
             // default button, Start Scan.
@@ -375,7 +382,7 @@ TEST(AboutCommands, SystemMenuEntryChosenWithTheKeyboardOpensTheAboutBox)
             });
             ::SetForegroundWindow(main);
             SendKeys({{VK_MENU, true}, {VK_SPACE, true}, {VK_SPACE, false}, {VK_MENU, false}});
-        }, 3000);
+        });
         // The look uses this frame: it has run before anything returns.
         PumpUntil([&] { return menuLookedFor; }, INFINITE);
         mainEnabledAfter = ::IsWindowEnabled(main) != FALSE;
@@ -399,7 +406,7 @@ TEST(AboutCommands, OnlySystemCommands0x10To0x1FOpenTheAboutBoxOthersWorkAsUsual
         for (const Case& c : cases) {
             SCOPED_TRACE(c.id);
             AboutSeen about;
-            WatchForAbout(main, about, [&] { ::PostMessageA(main, WM_SYSCOMMAND, c.id, 0); }, 600);
+            WatchForAbout(main, about, c.opened, [&] { ::PostMessageA(main, WM_SYSCOMMAND, c.id, 0); }, 600);
             EXPECT_EQ(about.opened, c.opened);
         }
         ::PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -425,7 +432,7 @@ TEST(AboutCommands, AboutLinkOpensTheBoxAndNoOtherLinkIdentifierDoes)
         CStaticHyperLink* aboutLink = LinkOf(main, IDC_ABOUT_LINK);
         ASSERT_NE(aboutLink, nullptr);
         RecordOpenedAddresses(*aboutLink, opened);
-        WatchForAbout(main, byClick, [main] {
+        WatchForAbout(main, byClick, 1, [main] {
             MovePointerOnto(::GetDlgItem(main, IDC_ABOUT_LINK));
             ClickLeft();
         });
@@ -433,7 +440,8 @@ TEST(AboutCommands, AboutLinkOpensTheBoxAndNoOtherLinkIdentifierDoes)
         for (const WPARAM id : {WPARAM{IDC_ABOUT_LINK}, WPARAM{IDC_HELP_LINK}, WPARAM{IDC_VERSION_LINK},
                                 WPARAM{IDC_COMPANION_LINK}, WPARAM{0}}) {
             AboutSeen about;
-            WatchForAbout(main, about, [&] { answers.push_back(::SendMessageA(main, WM_LINK_CLICKED, id, 0)); }, 500);
+            WatchForAbout(main, about, id == IDC_ABOUT_LINK ? 1 : 0,
+                          [&] { answers.push_back(::SendMessageA(main, WM_LINK_CLICKED, id, 0)); });
             bySend.emplace_back(id, about.opened);
         }
     });

@@ -223,7 +223,8 @@ TEST_F(DeviceNames, TheMenuItemNamesEveryRowOfThatMacAtOnceAndAnEmptyNameGivesTh
         EnterAndClick(dialog, "  Router <upstairs> & \"co\" ");
         if (!PumpUntil([&] { return !::IsWindow(dialog); }, kDeadlineMs))
             return;
-        PumpUntil([&] { return CellText(list, 0, 1) != "Router.home"; }, kDeadlineMs);
+        // The window writes the cells after the dialog has gone.
+        PumpUntil([&] { return CellText(list, 0, 1) == "Router <upstairs> & \"co\""; }, kDeadlineMs);
         seen.named = Names(list);
         if (const auto value = CSettingsKey::Read("B0-BE-76-00-00-01", kNames))
             seen.valueAfterNaming = value->bytes;
@@ -412,7 +413,7 @@ TEST_F(DeviceNames, ANameGivenDuringARunHoldsThereAndInTheNextRun)
         if (!dialog)
             return;
         EnterAndClick(dialog, "Office desk");
-        PumpUntil([&] { return !::IsWindow(dialog); }, kDeadlineMs);
+        PumpUntil([&] { return CellText(list, FindRow(list, kDesktop), 1) == "Office desk"; }, kDeadlineMs);
         seen.whileRed = CellText(list, FindRow(list, kDesktop), 1);
         if (!endRun())
             return;
@@ -430,7 +431,7 @@ TEST_F(DeviceNames, ANameGivenDuringARunHoldsThereAndInTheNextRun)
         if (!(dialog = OpenDialog(main)))
             return;
         EnterAndClick(dialog, "");
-        PumpUntil([&] { return !::IsWindow(dialog); }, kDeadlineMs);
+        PumpUntil([&] { return CellText(list, FindRow(list, kDesktop), 1) == "Desktop-pc"; }, kDeadlineMs);
         seen.afterRemoving = CellText(list, FindRow(list, kDesktop), 1);
     });
     network.ReleaseLookups();

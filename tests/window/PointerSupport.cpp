@@ -4,6 +4,8 @@
 
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -98,20 +100,23 @@ std::vector<DWORD> DrawnPixels(HWND window, const RECT& rect)
 
 bool PumpUntilOnScreen(HWND window)
 {
-    // Short: a window partly covered (by a tip) never shows all of itself.
-    constexpr DWORD kFlushWithinMs = 3000;
+    // What must appear: the long wait. A window partly covered (by a tip) never shows all of
+    // itself, and its test fails.
     return PumpUntil(
         [window] {
             RECT rect{};
             ::GetWindowRect(window, &rect);
             return CaptureScreen(rect) == DrawnPixels(window, rect);
         },
-        kFlushWithinMs);
+        kWaitMs);
 }
 
 std::vector<DWORD> ScreenPixels(HWND window)
 {
-    PumpUntilOnScreen(window);
+    if (!PumpUntilOnScreen(window)) {
+        ADD_FAILURE() << "the screen never showed what the window drew";
+        return {};
+    }
     RECT rect{};
     ::GetWindowRect(window, &rect);
     return CaptureScreen(rect);

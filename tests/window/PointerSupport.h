@@ -27,10 +27,10 @@ POINT CenterOf(HWND hwnd);
 void ParkPointer();
 
 // Carries out messages until the screen shows what the window has drawn: Wine copies a
-// window's drawing to the X screen a while after it was drawn. False after 3 s.
+// window's drawing to the X screen a while after it was drawn. False after kWaitMs.
 bool PumpUntilOnScreen(HWND window);
 // The pixels of a window as the screen shows them once it shows what the window has drawn,
-// row by row (0x00RRGGBB).
+// row by row (0x00RRGGBB); a failure of the test and nothing when the screen never does.
 std::vector<DWORD> ScreenPixels(HWND window);
 
 // Runs `action` once, `ms` milliseconds from now, from whatever message loop is running.

@@ -5,42 +5,83 @@
 #include "VantrelDriver.h"
 #include "WindowTestSupport.h"
 
+#include "controls/StaticHyperLink.h"
+
 #include <ws2tcpip.h>
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-ScanPlatformsFactory RecordingScanPlatforms(std::shared_ptr<std::atomic<int>> attempts)
+ScanPlatformsFactory RecordingScanPlatforms()
 {
-    return [attempts](HANDLE) {
-        ++*attempts;
+    return [](HANDLE) {
         ScanPlatforms platforms;
-        platforms.Run.SendArpRequestsAhead = [attempts](const std::vector<IPAddr>&) { ++*attempts; };
-        platforms.Run.StartProbe = [attempts](const std::shared_ptr<const HostProbeTask>&) {
-            ++*attempts;
-            return CHandle();
-        };
+        platforms.Run.SendArpRequestsAhead = [](const std::vector<IPAddr>&) {};
+        platforms.Run.StartProbe = [](const std::shared_ptr<const HostProbeTask>&) { return CHandle(); };
         platforms.Run.WaitForAll = [](DWORD, const HANDLE*, DWORD) -> DWORD { return WAIT_FAILED; };
-        platforms.Probes.SendARP = [attempts](IPAddr, IPAddr, void*, ULONG*) -> DWORD {
-            ++*attempts;
-            return ERROR_NOT_SUPPORTED;
-        };
-        platforms.Probes.LookUpName = [attempts](const sockaddr*, int, char*, DWORD, int) -> int {
-            ++*attempts;
-            return EAI_FAIL;
-        };
-        platforms.Probes.AskHostName = [attempts](uint32_t) {
-            ++*attempts;
-            return std::string();
-        };
+        platforms.Probes.SendARP = [](IPAddr, IPAddr, void*, ULONG*) -> DWORD { return ERROR_NOT_SUPPORTED; };
+        platforms.Probes.LookUpName = [](const sockaddr*, int, char*, DWORD, int) -> int { return EAI_FAIL; };
+        platforms.Probes.AskHostName = [](uint32_t) { return std::string(); };
         return platforms;
     };
 }
 
+namespace {
+// The test window whose dialogs this thread is making (the hook has no other way to it).
+thread_local CTestMainWindow* t_Window = nullptr;
+}  // namespace
+
 CTestMainWindow::CTestMainWindow(const DiscoveryPlatform& discovery) : CCorvaleDlg(discovery)
 {
-    SetScanPlatforms(RecordingScanPlatforms(m_Attempts));
+    CCorvaleDlg::SetScanPlatforms(RecordingScanPlatforms());
+    CCorvaleDlg::SetRunThreadStart([this](std::function<void()> body) {
+        if (m_Recording)
+            ++*m_Attempts;
+        return m_ThreadStart(std::move(body));
+    });
+    // Every dialog of this thread, the window itself included, once it has set its links up.
+    m_OuterWindow = t_Window;
+    t_Window = this;
+    m_DialogHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, OnWindowProcDone, nullptr, ::GetCurrentThreadId());
+    EXPECT_NE(m_DialogHook, nullptr) << "the links of the test window would start a browser";
+}
+
+void CTestMainWindow::SetScanPlatforms(ScanPlatformsFactory platforms)
+{
+    m_Recording = false;
+    CCorvaleDlg::SetScanPlatforms(std::move(platforms));
+}
+
+void CTestMainWindow::SetRunThreadStart(RunThreadStart start)
+{
+    m_ThreadStart = std::move(start);
+}
+
+LRESULT CALLBACK CTestMainWindow::OnWindowProcDone(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && call && call->message == WM_INITDIALOG && t_Window)
+        t_Window->RecordLinksOf(call->hwnd);
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void CTestMainWindow::RecordLinksOf(HWND dialog) const
+{
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (auto* link = dynamic_cast<CStaticHyperLink*>(CWnd::FromHandle(child))) {
+            link->SetPlatform({[opened = m_Opened](const char* address) {
+                const std::lock_guard<std::mutex> hold(opened->Lock);
+                opened->Addresses.push_back(address ? address : "");
+            }});
+        }
+    }
+}
+
+std::vector<std::string> CTestMainWindow::TakeOpenedAddresses()
+{
+    const std::lock_guard<std::mutex> hold(m_Opened->Lock);
+    return std::exchange(m_Opened->Addresses, {});
 }
 
 namespace {
@@ -64,7 +105,12 @@ bool CTestMainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 
 CTestMainWindow::~CTestMainWindow()
 {
+    if (m_DialogHook)
+        ::UnhookWindowsHookEx(m_DialogHook);
+    t_Window = m_OuterWindow;
     EXPECT_EQ(m_Attempts->load(), 0) << "the window tried to scan, and the test did not expect it";
+    for (const std::string& address : TakeOpenedAddresses())
+        ADD_FAILURE() << "a link of the window opened " << address << ", and the test did not expect it";
 }
 
 void DriveWindow(CTestMainWindow& dialog, const std::function<void(HWND dialog)>& drive)
