@@ -386,13 +386,16 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
     EXPECT_EQ(m_Network.PlatformsMade(), 1) << "a second run started";
     if (c.act == Act::Close) {
         EXPECT_TRUE(m_Seen.closed) << "the window did not go at once";
-        // The look-ups are held until the window has gone: a run whose threads had not
-        // ended is left behind after the close's wait, for the process to end without it.
-        const bool threadsUnderWay = c.phase != Phase::Summary && c.phase != Phase::Ending;
-        EXPECT_EQ(m_LeftARunBehind, threadsUnderWay);
+        // The look-ups are held until the window has gone: a run whose probes wait for them
+        // is left behind after the close's wait, for the process to end without it. A run
+        // closed while starting may have been stopped before its first probe.
+        const bool threadsUnderWay = c.phase == Phase::Running || c.phase == Phase::Stopping;
+        if (c.phase != Phase::Starting) {
+            EXPECT_EQ(m_LeftARunBehind, threadsUnderWay);
+        }
         if (c.phase == Phase::Summary) {
             EXPECT_EQ(m_Seen.summary, kAllSystems);
-        } else if (threadsUnderWay) {
+        } else if (c.phase != Phase::Ending) {
             EXPECT_EQ(m_LookupsDoneAtEnd, 0) << "the window waited for the look-ups";
         }
         return;
