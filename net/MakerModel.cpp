@@ -140,8 +140,6 @@ std::string JoinMakerAndModel(const std::string& maker, const std::string& model
 {
     if (maker.empty())
         return model;
-    if (IsWebAddress(maker))
-        return model.empty() ? maker : model;
     const std::string name = WithoutCompanyForm(maker);
     if (model.empty())
         return name;
