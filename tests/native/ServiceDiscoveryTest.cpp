@@ -353,7 +353,9 @@ TEST(ServiceAnswer, RefusesAnythingButAWellFormedAnswerToOurQuery)
         {"an error code", Answer("_googlecast._tcp.local", {txt}, 1, kId, 0x8403), false, {}},
         {"a name over 255 bytes", withRecord(Record(overlong, 16, Strings({"md=X"}))), false, {}},
         {"a pointer to itself", withRecord(Record(Bytes{0xC0, static_cast<uint8_t>(recordAt)}, 16, Strings({"md=X"}))), false, {}},
-        {"a forward pointer", withRecord(Record(Bytes{0xC0, static_cast<uint8_t>(recordAt + 20)}, 16, Strings({"md=X"}))), false, {}},
+        // The owner points into the record's own data, at "_googlecast._tcp.local".
+        {"a forward pointer to a well-formed name",
+         withRecord(Record(Bytes{0xC0, static_cast<uint8_t>(recordAt + 12 + 3)}, 12, Labels(name))), false, {}},
         {"a loop through the PTR data",
          withRecord(Record(Labels("_googlecast._tcp.local"), 12, Cat({Bytes{2}, Text("TV"), Bytes{0xC0, static_cast<uint8_t>(recordAt + 24 + 10)}}))),
          false, {}},
