@@ -150,7 +150,7 @@ private:
         case kDnsTypeService: return ReadService(record.Labels, end);
         case kDnsTypeText: return ReadText(record.Labels, end);
         case kDnsTypeAddress:
-            if (record.DataLength == 4 && m_Addresses.size() < kMaxServiceRecords)
+            if (record.DataLength == 4)
                 m_Addresses.push_back({record.Labels, m_Reader.ReadU32()});
             break;
         default: break;
