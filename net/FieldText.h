@@ -18,8 +18,8 @@ bool IsControlCharacter(uint32_t c);
 
 // One field's value as its characters come: runs of spaces fold into one and the ends are
 // trimmed; a control character anywhere, even past the cut, empties the field. A value longer
-// than `maxChars` characters is cut where a word ends, or where its last word would lose more
-// than half the field, ended by "..." within the same count.
+// than `maxChars` characters is cut at the space before the word it would cut, unless that
+// keeps less than half the field: then inside the word, ended by "..." within the same count.
 class CFieldText {
 public:
     explicit CFieldText(size_t maxChars) : m_MaxChars(maxChars) {}
