@@ -26,6 +26,30 @@ bool IsFormatCharacter(uint32_t c)
     return false;
 }
 
+void AppendUtf8(std::string& text, uint32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | c >> 12);
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | c >> 18);
+        text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsControlCharacter(uint32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsFormatCharacter(c);
+}
+
 // The bytes of the first `chars` characters of well-formed UTF-8.
 size_t BytesOfChars(const std::string& text, size_t chars)
 {
@@ -69,30 +93,6 @@ bool DecodeUtf8(const unsigned char* s, size_t size, uint32_t& c, size_t& length
         c = c << 6 | (s[i] & 0x3Fu);
     }
     return c >= least && c <= kLastCodePoint && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
-void AppendUtf8(std::string& text, uint32_t c)
-{
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | c >> 6);
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | c >> 12);
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | c >> 18);
-        text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool IsControlCharacter(uint32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsFormatCharacter(c);
 }
 
 void CFieldText::Add(uint32_t c)

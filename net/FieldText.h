@@ -10,14 +10,11 @@
 // The character of the well-formed UTF-8 sequence at `s` (of `size` bytes, at least 1), and its
 // length; false for a cut, overlong or surrogate sequence, or a byte that cannot start one.
 bool DecodeUtf8(const unsigned char* s, size_t size, uint32_t& c, size_t& length);
-void AppendUtf8(std::string& text, uint32_t c);
-
-// C0 and C1 controls, DEL, and Unicode's format characters with the line and paragraph
-// separators: invisible, yet they end a line, turn text around (U+202E) or hide in it (U+200B).
-bool IsControlCharacter(uint32_t c);
 
 // One field's value as its characters come: runs of spaces fold into one and the ends are
-// trimmed; a control character anywhere, even past the cut, empties the field. A value longer
+// trimmed; a control character anywhere, even past the cut, empties the field (C0 and C1
+// controls, DEL, and Unicode's format characters with the line and paragraph separators:
+// invisible, yet they end a line, turn text around (U+202E) or hide in it (U+200B)). A value longer
 // than `maxChars` characters is cut at the space before the word it would cut, unless that
 // keeps less than half the field: then inside the word, ended by "..." within the same count.
 class CFieldText {
