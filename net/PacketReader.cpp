@@ -13,6 +13,17 @@ char LowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string JoinLabels(const std::vector<std::string>& labels)
+{
+    std::string text;
+    for (const std::string& label : labels) {
+        if (!text.empty())
+            text += '.';
+        text += label;
+    }
+    return text;
+}
+
 }  // namespace
 
 uint8_t CPacketReader::ReadByte()
@@ -46,7 +57,23 @@ const uint8_t* CPacketReader::ReadBytes(size_t count)
 
 bool CPacketReader::ReadName(std::string& text)
 {
-    text.clear();
+    std::vector<std::string> labels;
+    const bool read = ReadLabels(labels);  // nothing where it fails
+    text = JoinLabels(labels);
+    return read;
+}
+
+bool CPacketReader::ReadLabels(std::vector<std::string>& labels)
+{
+    labels.clear();
+    if (ReadWireName(labels))
+        return true;
+    labels.clear();
+    return false;
+}
+
+bool CPacketReader::ReadWireName(std::vector<std::string>& labels)
+{
     if (!m_Ok)
         return false;
     size_t position = m_Offset;
@@ -79,9 +106,7 @@ bool CPacketReader::ReadName(std::string& text)
             break;
         if (length > m_Size - position - 1)
             return Fail();
-        if (!text.empty())
-            text += '.';
-        text.append(reinterpret_cast<const char*>(m_Data + position + 1), length);
+        labels.emplace_back(reinterpret_cast<const char*>(m_Data + position + 1), length);
         position += 1u + length;
     }
     m_Offset = hops ? resumeAt : position + 1;
@@ -90,7 +115,8 @@ bool CPacketReader::ReadName(std::string& text)
 
 bool CPacketReader::ReadRecordHeader(RecordHeader& record)
 {
-    ReadName(record.Name);
+    ReadLabels(record.Labels);
+    record.Name = JoinLabels(record.Labels);
     record.Type = ReadU16();
     record.Class = ReadU16();
     record.Ttl = ReadU32();
@@ -146,7 +172,8 @@ NameServiceHeader ReadHeader(CPacketReader& reader)
     header.Flags = reader.ReadU16();
     header.Questions = reader.ReadU16();
     header.Answers = reader.ReadU16();
-    reader.Skip(4);
+    header.Authorities = reader.ReadU16();
+    header.Additionals = reader.ReadU16();
     return header;
 }
 

@@ -27,11 +27,14 @@ public:
     // the name's bytes at this place. Fails on a name longer than 255 bytes on the wire, a
     // label past the end, a forward or looping pointer, or a reserved label type.
     bool ReadName(std::string& text);
+    // The same name as its labels, each as the bytes it has on the wire (a label may hold a '.').
+    bool ReadLabels(std::vector<std::string>& labels);
 
     // A resource record up to its data: the reader stops where the data begins. Fails on a
     // record cut short, or whose data would pass the end.
     struct RecordHeader {
         std::string Name;
+        std::vector<std::string> Labels;  // the name's labels, as ReadLabels gives them
         uint16_t Type = 0;
         uint16_t Class = 0;
         uint32_t Ttl = 0;
@@ -40,6 +43,7 @@ public:
     bool ReadRecordHeader(RecordHeader& record);
 
 private:
+    bool ReadWireName(std::vector<std::string>& labels);
     bool Fail()
     {
         m_Ok = false;
@@ -74,8 +78,10 @@ struct NameServiceHeader {
     uint16_t Flags;
     uint16_t Questions;
     uint16_t Answers;
+    uint16_t Authorities;
+    uint16_t Additionals;
 };
-// Reads the 12 bytes of the header; the authority and additional counts are skipped.
+// Reads the 12 bytes of the header.
 NameServiceHeader ReadHeader(CPacketReader& reader);
 // A successful answer (not a query, standard opcode, no error) to the query with `id`.
 bool IsAnswerTo(const NameServiceHeader& header, uint16_t id);

@@ -1,5 +1,8 @@
 #include "net/UpnpDescription.h"
 
+#include "net/FieldText.h"
+#include "net/MakerModel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -24,77 +27,6 @@ bool IsNameStart(unsigned char c)
 bool IsNameByte(unsigned char c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// Unicode's format characters (general category Cf, Unicode 15), and the line and paragraph
-// separators: invisible, yet they turn text around (U+202E), hide inside it (U+200B) or end
-// its line, as a control character does.
-bool IsFormatCharacter(uint32_t c)
-{
-    static const struct {
-        uint32_t First, Last;
-    } kRanges[] = {
-        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
-        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-        {0xE0020, 0xE007F},
-    };
-    for (const auto& range : kRanges) {
-        if (c >= range.First && c <= range.Last)
-            return true;
-    }
-    return false;
-}
-
-bool IsControlCharacter(uint32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsFormatCharacter(c);
-}
-
-void AppendUtf8(std::string& text, uint32_t c)
-{
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | c >> 6);
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | c >> 12);
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | c >> 18);
-        text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The character of the well-formed UTF-8 sequence at `s`, and its length; false for a cut,
-// overlong or surrogate sequence, or a byte that cannot start one.
-bool DecodeUtf8(const unsigned char* s, size_t size, uint32_t& c, size_t& length)
-{
-    const unsigned char lead = s[0];
-    if (lead < 0x80) {
-        c = lead;
-        length = 1;
-        return true;
-    }
-    // C0, C1 and F5 to FF start no sequence that could be the shortest form of a character.
-    if (lead < 0xC2 || lead > 0xF4)
-        return false;
-    length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    c = lead & (0x7Fu >> length);
-    const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (length > size)
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80)
-            return false;
-        c = c << 6 | (s[i] & 0x3Fu);
-    }
-    return c >= least && c <= kLastCodePoint && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
 // The character of "lt", "#65", "#x41" and the like (the text between '&' and ';').
@@ -135,75 +67,57 @@ bool DecodeReference(const char* name, size_t size, uint32_t& c)
     return c != 0 && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-// One field's value as it is read: white space folded and trimmed, cut at its length, spoiled
-// for good by a control character anywhere in it.
-class CFieldText {
-public:
-    explicit CFieldText(size_t maxChars) : m_MaxChars(maxChars) {}
-
-    bool Started() const { return m_Started; }
-    void Start() { m_Started = true; }
-    void Spoil() { m_Spoiled = true; }
-    std::string Value() const { return m_Spoiled ? std::string() : m_Text; }
-
-    void Add(uint32_t c)
-    {
-        if (IsXmlSpace(c)) {
-            m_Space = !m_Text.empty();
-            return;
-        }
-        if (IsControlCharacter(c)) {
-            m_Spoiled = true;
-            return;
-        }
-        const size_t needed = m_Space ? 2 : 1;
-        if (m_Full || m_Chars + needed > m_MaxChars) {
-            m_Full = true;
-            return;
-        }
-        if (m_Space)
-            m_Text += ' ';
-        AppendUtf8(m_Text, c);
-        m_Chars += needed;
-        m_Space = false;
-    }
-
-    // Raw text of the document: references decoded unless it is CDATA.
-    void AddText(const char* text, size_t size, bool references)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        size_t at = 0;
-        while (at < size) {
-            uint32_t c = 0;
-            size_t length = 0;
-            if (references && text[at] == '&') {
-                const size_t reach = std::min(size - at - 1, kMaxReferenceBytes + 1);
-                const auto* end = static_cast<const char*>(std::memchr(text + at + 1, ';', reach));
-                if (!end || !DecodeReference(text + at + 1, static_cast<size_t>(end - text - at - 1), c)) {
-                    m_Spoiled = true;
-                    return;
-                }
-                Add(c);
-                at = static_cast<size_t>(end - text) + 1;
-            } else if (DecodeUtf8(bytes + at, size - at, c, length)) {
-                Add(c);
-                at += length;
-            } else {
-                Add('?');
-                ++at;
-            }
-        }
-    }
-
-private:
-    size_t m_MaxChars;
-    std::string m_Text;
-    size_t m_Chars = 0;
-    bool m_Space = false;  // white space read since the last character kept
-    bool m_Full = false;
-    bool m_Started = false;
-    bool m_Spoiled = false;
+// One field of the root device as the document gives it: its text, and whether its element
+// has been seen (the first one counts).
+struct DeviceField {
+    explicit DeviceField(size_t maxChars) : Text(maxChars) {}
+    CFieldText Text;
+    bool Started = false;
 };
+
+// Where a '&' in text starts a reference: "&#" always, else "&" and a name ended by ';' within
+// kMaxReferenceBytes. `size` bytes follow the '&'; `length` is what lies between it and ';'.
+bool StartsReference(const char* text, size_t size, size_t& length)
+{
+    const size_t reach = std::min(size, kMaxReferenceBytes + 1);
+    const auto* end = static_cast<const char*>(std::memchr(text, ';', reach));
+    length = end ? static_cast<size_t>(end - text) : 0;
+    if (size > 0 && text[0] == '#')
+        return true;
+    if (!end || length == 0 || !IsNameStart(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t at = 1; at < length; ++at) {
+        if (!IsNameByte(static_cast<unsigned char>(text[at])))
+            return false;
+    }
+    return true;
+}
+
+// Raw text of the document into `field`: references decoded unless it is CDATA, XML's white
+// space as spaces. A '&' that starts no reference is text, as browsers read it.
+void AddXmlText(CFieldText& field, const char* text, size_t size, bool references)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t at = 0;
+    while (at < size) {
+        uint32_t c = 0;
+        size_t length = 0;
+        if (references && text[at] == '&' && StartsReference(text + at + 1, size - at - 1, length)) {
+            if (length == 0 || !DecodeReference(text + at + 1, length, c)) {
+                field.Spoil();
+                return;
+            }
+            field.Add(IsXmlSpace(c) ? ' ' : c);
+            at += length + 2;
+        } else if (DecodeUtf8(bytes + at, size - at, c, length)) {
+            field.Add(IsXmlSpace(c) ? ' ' : c);
+            at += length;
+        } else {
+            field.Add('?');
+            ++at;
+        }
+    }
+}
 
 const char* LocalName(const std::string& name)
 {
@@ -241,9 +155,9 @@ public:
                 if (!ReadEndTag())
                     return false;
                 if (m_Open.empty()) {
-                    device.FriendlyName = m_FriendlyName.Value();
-                    device.Manufacturer = m_Manufacturer.Value();
-                    device.ModelName = m_ModelName.Value();
+                    device.FriendlyName = m_FriendlyName.Text.Value();
+                    device.Manufacturer = m_Manufacturer.Text.Value();
+                    device.ModelName = m_ModelName.Text.Value();
                     return m_FoundDevice;
                 }
             } else if (!ReadStartTag()) {
@@ -305,7 +219,7 @@ private:
                     return false;
             }
         } else if (m_Field && m_Open.size() == m_FieldDepth) {
-            m_Field->AddText(m_Data + m_At, end - m_At, true);
+            AddXmlText(m_Field->Text, m_Data + m_At, end - m_At, true);
         }
         m_At = end;
         return true;
@@ -317,7 +231,7 @@ private:
         if (m_Open.empty() || !SkipPast(9, "]]>"))
             return false;
         if (m_Field && m_Open.size() == m_FieldDepth)
-            m_Field->AddText(m_Data + start, m_At - 3 - start, false);
+            AddXmlText(m_Field->Text, m_Data + start, m_At - 3 - start, false);
         return true;
     }
 
@@ -370,17 +284,17 @@ private:
         if (depth == 0 && (empty || std::strcmp(local, "root") != 0))
             return false;
         if (m_Field && depth >= m_FieldDepth)
-            m_Field->Spoil();  // markup inside a value
+            m_Field->Text.Spoil();  // markup inside a value
         if (depth == 1 && !m_FoundDevice && std::strcmp(local, "device") == 0) {
             m_FoundDevice = true;
             m_InRootDevice = !empty;
         } else if (depth == 2 && m_InRootDevice) {
-            CFieldText* field = std::strcmp(local, "friendlyName") == 0 ? &m_FriendlyName
+            DeviceField* field = std::strcmp(local, "friendlyName") == 0 ? &m_FriendlyName
                               : std::strcmp(local, "manufacturer") == 0 ? &m_Manufacturer
                               : std::strcmp(local, "modelName") == 0   ? &m_ModelName
                                                                          : nullptr;
-            if (field && !field->Started()) {
-                field->Start();
+            if (field && !field->Started) {
+                field->Started = true;
                 if (!empty) {
                     m_Field = field;
                     m_FieldDepth = depth + 1;
@@ -416,34 +330,12 @@ private:
     std::vector<std::string> m_Open;
     bool m_FoundDevice = false;
     bool m_InRootDevice = false;
-    CFieldText m_FriendlyName{kMaxFriendlyNameChars};
-    CFieldText m_Manufacturer{kMaxManufacturerChars};
-    CFieldText m_ModelName{kMaxModelNameChars};
-    CFieldText* m_Field = nullptr;  // the value being read, at m_FieldDepth open elements
+    DeviceField m_FriendlyName{kMaxFriendlyNameChars};
+    DeviceField m_Manufacturer{kMaxManufacturerChars};
+    DeviceField m_ModelName{kMaxModelNameChars};
+    DeviceField* m_Field = nullptr;  // the value being read, at m_FieldDepth open elements
     size_t m_FieldDepth = 0;
 };
-
-bool IsAlphanumeric(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// `text` starts with `name` as a whole word, letter case aside.
-bool StartsWithName(const std::string& text, const std::string& name)
-{
-    if (name.empty() || text.size() < name.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(name[i]))
-            return false;
-    }
-    return text.size() == name.size() || !IsAlphanumeric(text[name.size()]);
-}
 
 }  // namespace
 
@@ -456,14 +348,5 @@ bool ReadUpnpDescription(const char* xml, size_t size, UpnpDevice& device)
 
 std::string UpnpDeviceDescription(const UpnpDevice& device)
 {
-    const std::string& maker = device.Manufacturer;
-    const std::string& model = device.ModelName;
-    if (model.empty())
-        return maker;
-    if (maker.empty())
-        return model;
-    const std::string firstWord = maker.substr(0, maker.find_first_of(" ,"));
-    if (StartsWithName(model, maker) || StartsWithName(model, firstWord))
-        return model;
-    return maker + ' ' + model;
+    return JoinMakerAndModel(device.Manufacturer, device.ModelName);
 }

@@ -27,7 +27,7 @@ constexpr int kManyRows = 10;
 std::string MakerDescription(const BYTE* mac, ULONG length);
 
 // The Description column's text of a named host: this computer's and the router's own, else
-// `device`, the maker and model its UPnP description gives (at most 97 characters), else the
+// `device`, the maker and model its UPnP description gives (at most 129 characters), else the
 // maker of its adapter.
 std::string HostDescription(HostRole role, const BYTE* mac, ULONG length, const char* device);
 

@@ -46,9 +46,9 @@ std::string ExpectedUpnpDescription(int host)
 {
     if (!RunsRealDevice(host))
         return std::string();
-    std::string model = LanHostField(host, "UPNP_MODEL").substr(0, 32);
-    while (!model.empty() && model.back() == ' ')
-        model.pop_back();
+    // The LAN's makers carry no company form and name no word of their models, and its models
+    // are shorter than the cut (tools/virtual-lan.sh).
+    const std::string model = LanHostField(host, "UPNP_MODEL");
     const std::string maker = LanHostField(host, "UPNP_MAKER");
     return maker.empty() ? model : model.empty() ? maker : maker + " " + model;
 }

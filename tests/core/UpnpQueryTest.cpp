@@ -1005,11 +1005,11 @@ TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
     const UpnpDevice prefixed{"Family NAS", "Synology", "Synology DS920+"};
     const UpnpDevice none{};
     const ProbeCase cases[] = {
-        {"DNS wins over everything", "10.1.2.5", "nas.lan", "KITCHEN", nas, "Nas.lan", "Synology Inc. DS920+",
+        {"DNS wins over everything", "10.1.2.5", "nas.lan", "KITCHEN", nas, "Nas.lan", "Synology DS920+",
          "Nas.lan"},
         {"multicast DNS or NetBIOS before UPnP", "10.1.2.5", nullptr, "kitchen-pi.local", nas, "Kitchen-pi.local",
-         "Synology Inc. DS920+", "Kitchen-pi.local"},
-        {"UPnP where nothing else named it", "10.1.2.5", nullptr, "", nas, "Family NAS", "Synology Inc. DS920+"},
+         "Synology DS920+", "Kitchen-pi.local"},
+        {"UPnP where nothing else named it", "10.1.2.5", nullptr, "", nas, "Family NAS", "Synology DS920+"},
         {"the friendlyName capitalised as any name", "10.1.2.5", nullptr, "", {"living room tv", "", ""},
          "Living room tv", kSynologyMaker},
         {"a friendlyName alone where DNS named it tells nothing more", "10.1.2.5", "nas.lan", "",

@@ -4,53 +4,16 @@
 #include "net/MulticastDnsReverse.h"
 #include "net/NetBiosNodeStatus.h"
 #include "net/PacketReader.h"
+#include "tests/common/DnsPackets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes U16(uint16_t value) { return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}; }
-Bytes U32(uint32_t value) { return Cat({U16(static_cast<uint16_t>(value >> 16)), U16(static_cast<uint16_t>(value))}); }
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// "a.b" as length-prefixed labels and the final 0.
-Bytes Labels(const std::string& dotted)
-{
-    Bytes wire;
-    size_t start = 0;
-    while (start < dotted.size()) {
-        size_t end = dotted.find('.', start);
-        if (end == std::string::npos)
-            end = dotted.size();
-        wire.push_back(static_cast<uint8_t>(end - start));
-        const Bytes label = Text(dotted.substr(start, end - start));
-        wire.insert(wire.end(), label.begin(), label.end());
-        start = end + 1;
-    }
-    wire.push_back(0);
-    return wire;
-}
-
-Bytes Header(uint16_t id, uint16_t flags, uint16_t questions, uint16_t answers)
-{
-    return Cat({U16(id), U16(flags), U16(questions), U16(answers), U16(0), U16(0)});
-}
 
 // ---- NetBIOS node status ----
 
@@ -287,22 +250,8 @@ TEST(NameParsers, MutatedAnswersGiveCleanNamesOrNone)
         return name.size() <= 255;
     };
     for (int round = 0; round < 30000; ++round) {
-        Bytes packet = seeds[round % 3];
-        const int edits = 1 + static_cast<int>(random() % 6);
-        for (int e = 0; e < edits; ++e) {
-            const size_t at = random() % packet.size();
-            switch (random() % 5) {
-            case 0: packet[at] = static_cast<uint8_t>(random()); break;
-            case 1: packet[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-            case 2: packet.resize(at); break;
-            case 3: packet.insert(packet.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random())); break;
-            default: packet[at] = 0xC0 | static_cast<uint8_t>(random() % 4); break;
-            }
-            if (packet.empty())
-                break;
-        }
         // An exact-size copy, so that ASan sees any read past the end.
-        const std::vector<uint8_t> exact(packet.begin(), packet.end());
+        const Bytes exact = MutatePacket(seeds[round % 3], random);
         EXPECT_TRUE(clean(ReadNodeStatusName(exact.data(), exact.size(), kNodeId))) << "round " << round;
         EXPECT_TRUE(clean(ReadReversePointerName(exact.data(), exact.size(), kDnsId, kHost))) << "round " << round;
     }

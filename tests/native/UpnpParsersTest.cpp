@@ -3,6 +3,7 @@
 // The expected texts are typed out.
 #include "net/SsdpMessage.h"
 #include "net/UpnpDescription.h"
+#include "tests/common/CleanText.h"
 
 #include <gtest/gtest.h>
 
@@ -426,7 +427,7 @@ TEST(UpnpDescription, ReadsTheRootDevicesOwnFields)
 {
     const std::string embedded = "<deviceList><device>" + Fields("Inner", "Inner Co", "IN-1") + "</device></deviceList>";
     const DescriptionCase cases[] = {
-        {"minidlna", kMiniDlna, true, "Living Room TV", "Justin Maggard", "Windows Media Connect compatible"},
+        {"minidlna", kMiniDlna, true, "Living Room TV", "Justin Maggard", "Windows Media Connect compatible (MiniDLNA)"},
         {"miniupnpd", kMiniUpnpd, true, "Home Gateway", "Example Networks", "HG-200"},
         {"an embedded device before the root's fields", Description(embedded + Fields("TV", "Acme", "T1")), true, "TV", "Acme", "T1"},
         {"an embedded device between them",
@@ -525,6 +526,7 @@ TEST(UpnpDescription, ATruncatedDocumentIsRefusedWhereverItEnds)
 TEST(UpnpDescription, DecodesReferencesAndCdataAsText)
 {
     const auto name = [](const std::string& value) { return Description("<friendlyName>" + value + "</friendlyName>"); };
+    const auto model = [](const std::string& value) { return Description("<modelName>" + value + "</modelName>"); };
     const DescriptionCase cases[] = {
         {"the five entities", name("Tom &amp; Jerry&apos;s &quot;TV&quot;"), true, "Tom & Jerry's \"TV\"", "", ""},
         {"markup by entities stays text", name("&lt;b&gt;TV&lt;/b&gt;"), true, "<b>TV</b>", "", ""},
@@ -541,8 +543,12 @@ TEST(UpnpDescription, DecodesReferencesAndCdataAsText)
         {"an unknown entity", name("A&nbsp;B"), true, "", "", ""},
         {"an unknown entity spoils only its field",
          Description("<friendlyName>&copy;</friendlyName><manufacturer>Acme</manufacturer>"), true, "", "Acme", ""},
-        {"an ampersand alone", name("Tom & Jerry"), true, "", "", ""},
-        {"a reference without its ';'", name("Tom &amp Jerry"), true, "", "", ""},
+        {"an ampersand alone is text", name("Tom & Jerry"), true, "Tom & Jerry", "", ""},
+        {"a model with a raw ampersand, as a NAS names itself", model("R&N:DGND3700"), true, "", "", "R&N:DGND3700"},
+        {"ampersands that start no reference", name("AT&T &&amp; &1 &#38;&"), true, "AT&T && &1 &&", "", ""},
+        {"a name without its ';' is text", name("Tom &amp Jerry"), true, "Tom &amp Jerry", "", ""},
+        {"a ';' past the longest reference", name("A&abcdefghijk;"), true, "A&abcdefghijk;", "", ""},
+        {"an unknown entity still spoils", name("AT&T;"), true, "", "", ""},
         {"a reference to 0", name("A&#0;"), true, "", "", ""},
         {"a reference to a surrogate", name("A&#xD800;"), true, "", "", ""},
         {"a reference past U+10FFFF", name("A&#x110000;"), true, "", "", ""},
@@ -587,19 +593,30 @@ TEST(UpnpDescription, KeepsValuesCleanAndShort)
         {"an element inside the value", Description("<friendlyName>My <b>TV</b></friendlyName><manufacturer>Acme</manufacturer>"),
          true, "", "Acme", ""},
         {"an empty element inside the value", name("My<br/>TV"), true, "", "", ""},
-        {"a long name cut to 64", name(std::string(100, 'N')), true, std::string(64, 'N'), "", ""},
+        {"one long word cut with an ellipsis", name(std::string(100, 'N')), true, std::string(61, 'N') + "...", "", ""},
         {"a name of 64", name(std::string(64, 'N')), true, std::string(64, 'N'), "", ""},
-        {"a long maker cut to 64", Description("<manufacturer>" + std::string(65, 'M') + "</manufacturer>"), true, "",
-         std::string(64, 'M'), ""},
-        {"a long model cut to 32", model(std::string(40, 'X')), true, "", "", std::string(32, 'X')},
-        {"cut at a character, not a byte", name(Repeat("\xC3\xA9", 70)), true, Repeat("\xC3\xA9", 64), "", ""},
-        {"four-byte characters", model(Repeat("\xF0\x9F\x93\xBA", 33)), true, "", "", Repeat("\xF0\x9F\x93\xBA", 32)},
-        {"bad bytes count as characters", model(std::string(40, '\xE9')), true, "", "", std::string(32, '?')},
-        {"a cut after a space is trimmed", model(std::string(31, 'X') + " YZ"), true, "", "", std::string(31, 'X')},
-        {"leading white space does not count", model(std::string(50, ' ') + std::string(32, 'X')), true, "", "",
-         std::string(32, 'X')},
+        {"a maker of 65", Description("<manufacturer>" + std::string(65, 'M') + "</manufacturer>"), true, "",
+         std::string(61, 'M') + "...", ""},
+        {"a model of 64", model(std::string(64, 'X')), true, "", "", std::string(64, 'X')},
+        {"a model of 40, once cut at 32", model(std::string(40, 'X')), true, "", "", std::string(40, 'X')},
+        {"cut at a character, not a byte", name(Repeat("\xC3\xA9", 70)), true, Repeat("\xC3\xA9", 61) + "...", "", ""},
+        {"four-byte characters", model(Repeat("\xF0\x9F\x93\xBA", 65)), true, "", "", Repeat("\xF0\x9F\x93\xBA", 61) + "..."},
+        {"bad bytes count as characters", model(std::string(70, '\xE9')), true, "", "", std::string(61, '?') + "..."},
+        {"a cut where a word ends", model(std::string(64, 'X') + " YZ"), true, "", "", std::string(64, 'X')},
+        {"a cut after a space is trimmed", model(std::string(63, 'X') + " YZ"), true, "", "", std::string(63, 'X')},
+        // Eleven words of 5 and their 10 spaces are 65 characters: the eleventh goes whole.
+        {"a cut inside a word goes back to its start", model(Repeat("Alpha ", 11)), true, "", "",
+         Repeat("Alpha ", 9) + "Alpha"},
+        {"a last word longer than half the field", model("A " + std::string(70, 'B')), true, "", "",
+         "A " + std::string(59, 'B') + "..."},
+        {"a last word cut back to the space before it", model(std::string(60, 'C') + " " + std::string(70, 'D')), true,
+         "", "", std::string(60, 'C')},
+        {"a last word cut where the space stands before half", model(std::string(29, 'C') + " " + std::string(70, 'D')),
+         true, "", "", std::string(29, 'C') + " " + std::string(31, 'D') + "..."},
+        {"leading white space does not count", model(std::string(50, ' ') + std::string(64, 'X')), true, "", "",
+         std::string(64, 'X')},
         {"folded white space counts once", model("A" + std::string(50, ' ') + "B"), true, "", "", "A B"},
-        {"thousands of characters", name(std::string(100000, 'x')), true, std::string(64, 'x'), "", ""},
+        {"thousands of characters", name(std::string(100000, 'x')), true, std::string(61, 'x') + "...", "", ""},
     };
     for (const DescriptionCase& c : cases)
         Check(c);
@@ -657,7 +674,9 @@ TEST(UpnpDescription, UnicodeFormatCharactersSpoilAFieldAsAControlDoes)
         Check(c);
 }
 
-TEST(UpnpDescription, TheDescriptionCellNamesMakerAndModelOnce)
+// Makers and models as real devices' descriptions give them, then made-up ones for the forms
+// and the words that must stay.
+TEST(UpnpDescription, TheDescriptionCellNamesMakerAndModelOnceWithoutTheCompanyForm)
 {
     struct Case {
         std::string maker;
@@ -665,16 +684,59 @@ TEST(UpnpDescription, TheDescriptionCellNamesMakerAndModelOnce)
         std::string shown;
     };
     const Case cases[] = {
+        // The company form left out.
+        {"Belkin International Inc.", "Dimmer", "Belkin International Dimmer"},
+        {"Yamaha Corporation", "R-N602", "Yamaha R-N602"},
+        {"Huawei Technologies Co., Ltd.", "HG531 V1", "Huawei Technologies HG531 V1"},
+        {"Elgato Systems GmbH", "EyeTV Netstream Sat", "Elgato Systems EyeTV Netstream Sat"},
+        {"Synology Inc.", "DS920+", "Synology DS920+"},
+        {"Microsoft Corporation", "Windows Media Player Sharing", "Microsoft Windows Media Player Sharing"},
+        // The maker said once.
+        {"Royal Philips Electronics", "Philips hue bridge 2012", "Philips hue bridge 2012"},
+        {"http://www.makemkv.com", "MakeMKV v1.7.4", "MakeMKV v1.7.4"},
+        {"NETGEAR, Inc.", "NETGEAR Nighthawk X4 AC2350 Smart WiFi Router", "NETGEAR Nighthawk X4 AC2350 Smart WiFi Router"},
+        {"Sonos, Inc.", "Sonos Play:5", "Sonos Play:5"},
         {"Synology", "Synology DS920+", "Synology DS920+"},
-        {"Synology Inc.", "Synology DS920+", "Synology DS920+"},
         {"SYNOLOGY", "synology ds920+", "synology ds920+"},
         {"Acme, Inc.", "ACME-R7", "ACME-R7"},
         {"Acme", "Acme", "Acme"},
+        {"Z\xC3\xBCrich AG", "Z\xC3\xBCrich Box", "Z\xC3\xBCrich Box"},
+        {"Example Audio Systems", "Compact systems 2", "Compact systems 2"},
+        {"https://example.com/tv", "T1", "T1"},
+        {"www.example.com", "T1", "T1"},
+        {"example.com", "T1", "T1"},
+        {"Example.co.uk", "T1", "T1"},
+        {"http://www.example.com", "", "http://www.example.com"},
+        // Every form, and forms that follow one another.
+        {"Example S.A.", "X1", "Example X1"},
+        {"Example B.V.", "X1", "Example X1"},
+        {"Example S.p.A.", "X1", "Example X1"},
+        {"Example Pty Ltd", "X1", "Example X1"},
+        {"Example (Pty) Ltd.", "X1", "Example X1"},
+        {"Example plc", "X1", "Example X1"},
+        {"Example LLC", "X1", "Example X1"},
+        {"Example Corp.", "X1", "Example X1"},
+        {"Example Limited", "X1", "Example X1"},
+        {"Example Incorporated", "X1", "Example X1"},
+        {"Example AG", "X1", "Example X1"},
+        {"Shenzhen Example Co.,Ltd.", "X1", "Shenzhen Example X1"},
+        {"Shenzhen Example Co.Ltd", "X1", "Shenzhen Example X1"},
+        {"Example GmbH & Co. KG", "X1", "Example X1"},
+        {"EXAMPLE CO., LTD", "X1", "EXAMPLE X1"},
+        {"Example Inc.", "", "Example"},
+        // What stays.
+        {"GmbH", "X1", "GmbH X1"},
+        {"Inc. Co.", "X1", "Inc. X1"},
         {"Example Networks", "HG-200", "Example Networks HG-200"},
         {"Justin Maggard", "Windows Media Connect compatible", "Justin Maggard Windows Media Connect compatible"},
         {"Sony", "Sonya 5", "Sony Sonya 5"},
         {"Acme Labs", "Acmeplex", "Acme Labs Acmeplex"},
-        {"Z\xC3\xBCrich AG", "Z\xC3\xBCrich Box", "Z\xC3\xBCrich Box"},
+        {"D-Link Corporation", "DIR-615", "D-Link DIR-615"},
+        {"The Example Company", "The Box", "The Example Company The Box"},
+        {"Incomplete Devices", "Incorporated X", "Incomplete Devices Incorporated X"},
+        {"Example Co", "Co-Pilot", "Example Co-Pilot"},
+        {"Example.", "T1", "Example. T1"},
+        {"Example 3.0", "T1", "Example 3.0 T1"},
         {"Acme", "", "Acme"},
         {"", "T1", "T1"},
         {"", "", ""},
@@ -688,32 +750,34 @@ TEST(UpnpDescription, TheDescriptionCellNamesMakerAndModelOnce)
     }
 }
 
-// ---- Mutated input ----
-
-// Valid UTF-8 without controls (C0, DEL, C1), at most `maxChars` characters. Written apart
-// from the reader's own decoder.
-bool IsCleanText(const std::string& text, size_t maxChars)
+// The cell from the document: long models cut where a user reads them as cut, a raw '&'.
+TEST(UpnpDescription, TheDescriptionCellFromTheDocumentReadsWhole)
 {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++chars) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        uint32_t c = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (next & 0x3Fu);
-        }
-        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c < 0x20 || (c >= 0x7F && c <= 0x9F))
-            return false;
-        i += length;
+    struct Case {
+        std::string maker;
+        std::string model;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"NETGEAR", "Nighthawk X4 AC2350 Smart WiFi Router", "NETGEAR Nighthawk X4 AC2350 Smart WiFi Router"},
+        {"", "Residential Livebox,(DSL,WAN Ethernet)", "Residential Livebox,(DSL,WAN Ethernet)"},
+        {"NETGEAR", "R&amp;N:DGND3700", "NETGEAR R&N:DGND3700"},
+        {"NETGEAR", "R&N:DGND3700", "NETGEAR R&N:DGND3700"},
+        {"Example &amp; Sons Ltd.", "X1", "Example & Sons X1"},
+        // 70 characters: the model's last word does not fit in 64.
+        {"Example Media", "Media Server for the living room, the kitchen and the upstairs bedroom",
+         "Media Server for the living room, the kitchen and the upstairs"},
+        {"Example Media Corporation", "EM-" + std::string(70, '9'), "Example Media EM-" + std::string(58, '9') + "..."},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = Description(Fields("TV", c.maker, c.model));
+        UpnpDevice device;
+        ASSERT_TRUE(ReadUpnpDescription(xml.data(), xml.size(), device)) << c.model;
+        EXPECT_EQ(UpnpDeviceDescription(device), c.shown) << c.maker << " / " << c.model;
     }
-    return chars <= maxChars && (text.empty() || (text.front() != ' ' && text.back() != ' '));
 }
+
+// ---- Mutated input ----
 
 std::string Mutate(std::string text, std::mt19937& random)
 {
