@@ -1,6 +1,7 @@
 #include "LanNames.h"
 
 #include "Environment.h"
+#include "net/UpnpDescription.h"
 
 #include <cstdlib>
 
@@ -46,9 +47,11 @@ std::string ExpectedUpnpDescription(int host)
 {
     if (!RunsRealDevice(host))
         return std::string();
-    std::string model = LanHostField(host, "UPNP_MODEL").substr(0, 32);
-    while (!model.empty() && model.back() == ' ')
-        model.pop_back();
-    const std::string maker = LanHostField(host, "UPNP_MAKER");
-    return maker.empty() ? model : model.empty() ? maker : maker + " " + model;
+    // The model as the reader cuts it; maker and model joined as the Description cell joins them.
+    UpnpDevice device;
+    device.Manufacturer = LanHostField(host, "UPNP_MAKER");
+    device.ModelName = LanHostField(host, "UPNP_MODEL").substr(0, kMaxModelNameChars);
+    while (!device.ModelName.empty() && device.ModelName.back() == ' ')
+        device.ModelName.pop_back();
+    return UpnpDeviceDescription(device);
 }

@@ -920,6 +920,20 @@ LocalHostFacts Local()
     return local;
 }
 
+// Probes the case's host as a run does, on `platform`, with this computer as Local() says.
+std::shared_ptr<CNamedSink> Probe(const ProbeCase& c, const HostProbePlatform& platform,
+                                  std::shared_ptr<const CHandle> stop = nullptr)
+{
+    const auto results = std::make_shared<CNamedSink>();
+    HostProbeTask task{};
+    ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
+    task.Results = results;
+    task.Local = std::make_shared<const LocalHostFacts>(Local());
+    task.Stop = std::move(stop);
+    ProbeHost(task, platform);
+    return results;
+}
+
 TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
 {
     const UpnpDevice nas{"Family NAS", "Synology Inc.", "DS920+"};
@@ -950,14 +964,8 @@ TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.what);
         ProbeCalls calls;
-        const HostProbePlatform platform = MadeUpPlatform(c, calls);
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        ProbeHost(task, platform);
+        const auto results = Probe(c, MadeUpPlatform(c, calls));
+        const CNamedSink& sink = *results;
         // Before the device's answer: the names found and what the host's role or adapter says.
         const bool router = std::strcmp(c.address, local.GatewayAddress) == 0;
         ASSERT_EQ(sink.Shown.size(), 1u) << "named without waiting for the device";
@@ -982,18 +990,12 @@ TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
 
 TEST(UpnpProbe, ThisComputerKeepsItsNameAndTextAndAStoppedRunAsksNoDevice)
 {
-    const LocalHostFacts local = Local();
     {
         SCOPED_TRACE("this computer");
         const ProbeCase c{"", "10.1.2.40", nullptr, "", {"Media Share", "Example", "MS-1"}, "", ""};
         ProbeCalls calls;
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        ProbeHost(task, MadeUpPlatform(c, calls));
+        const auto results = Probe(c, MadeUpPlatform(c, calls));
+        const CNamedSink& sink = *results;
         EXPECT_EQ(sink.Name, "Desk-pc");
         EXPECT_EQ(sink.Description, "This is your current system");
         EXPECT_EQ(calls.order, std::vector<std::string>{"arp"}) << "nothing asked of it";
@@ -1010,14 +1012,8 @@ TEST(UpnpProbe, ThisComputerKeepsItsNameAndTextAndAStoppedRunAsksNoDevice)
             ::SetEvent(stop->Get());  // the user stops the run while the host answers
             return result;
         };
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        task.Stop = stop;
-        ProbeHost(task, stopping);
+        const auto results = Probe(c, stopping, stop);
+        const CNamedSink& sink = *results;
         EXPECT_EQ(sink.Named, 1) << "the row is still completed";
         EXPECT_EQ(sink.Name, "");
         EXPECT_EQ(sink.Description, kSynologyMaker);

@@ -1,7 +1,7 @@
 // UPnP asked for real, under Wine, inside the virtual LAN: its minidlna and miniupnpd answer
-// the run's searches and serve their descriptions, the hostile device gets nobody's name, and
-// the fetches' times are measured against their deadline. Nothing is sent unless this
-// computer is on the LAN's scanner adapter.
+// the run's searches and serve their descriptions, each hostile device gives just what its
+// mode allows, and the fetches' times are measured against their deadline. Nothing is sent
+// unless this computer is on the LAN's scanner adapter.
 #include "scan/UpnpQuery.h"
 
 #include "DescribedDevices.h"
@@ -29,6 +29,32 @@ std::string Cut(std::string value, size_t chars)
     return value;
 }
 
+// What each mode of tests/lan/hostile_upnp.py must give, worked out from the bytes it serves
+// and the reader's rules: the plain control whole; of markup, latin1 and long-name what is
+// clean text (a value with a control character is dropped, bytes that are not UTF-8 read as
+// '?', values are cut at 64, 64 and 32 characters); nothing from any other mode, whose
+// description is bait, elsewhere, or unreadable.
+struct HostileMode {
+    const char* mode;
+    UpnpDevice device;
+};
+const HostileMode kHostileModes[] = {
+    {"plain", {"Plain Device", "Example Devices", "PD-1"}},
+    {"location-elsewhere", {}},
+    {"dns-name", {}},
+    {"redirect", {}},
+    {"huge", {}},
+    {"entities", {}},
+    {"trickle", {}},
+    {"markup", {"", "<b>Bold</b> & \"Quoted\" 'Maker'", ""}},
+    {"latin1", {"T?l? du Salon", "Soci?t? Exemple", "Mod?le ?-3"}},
+    {"not-http", {}},
+    {"not-http-get", {}},
+    {"refuse", {}},
+    {"long-name",
+     {"Long Long Long Long Long Long Long Long Long Long Long Long Long", std::string(64, 'M'), std::string(32, 'N')}},
+};
+
 uint32_t AddressOf(const std::string& text)
 {
     uint32_t address = 0;
@@ -40,12 +66,9 @@ class LanUpnp : public CLanTest {
 protected:
     void SetUp() override
     {
-        LocalNetworkRecord network{};
-        OnTheLansAdapter(network);
+        CLanTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_HostCount = LanHostCount();
-        ASSERT_GT(m_HostCount, 0);
         bool any = false;
         for (int host = 1; host <= m_HostCount; ++host)
             any = any || !LanHostField(host, "UPNP").empty();
@@ -62,8 +85,6 @@ protected:
             dests.push_back(::htonl(base + host));
         return dests;
     }
-
-    int m_HostCount = 0;
 };
 
 TEST_F(LanUpnp, EachDeviceNamesItselfAndTheHostileOneGetsNobodysName)
@@ -95,16 +116,13 @@ TEST_F(LanUpnp, EachDeviceNamesItselfAndTheHostileOneGetsNobodysName)
             EXPECT_EQ(device.Manufacturer, Cut(LanHostField(host, "UPNP_MAKER"), kMaxManufacturerChars));
             EXPECT_EQ(device.ModelName, Cut(LanHostField(host, "UPNP_MODEL"), kMaxModelNameChars));
         } else if (kind == "hostile") {
-            for (int other = 1; other <= m_HostCount; ++other) {
-                if (!LanHostField(other, "UPNP_NAME").empty()) {
-                    EXPECT_NE(device.FriendlyName, LanHostField(other, "UPNP_NAME")) << "another host's name";
-                }
-            }
-            EXPECT_NE(device.Manufacturer, "Bait Maker");
-            for (const std::string* field : {&device.FriendlyName, &device.Manufacturer, &device.ModelName}) {
-                for (const char c : *field)
-                    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << "a control byte in " << *field;
-            }
+            const std::string mode = LanHostField(host, "UPNP_MODE");
+            const auto expected = std::find_if(std::begin(kHostileModes), std::end(kHostileModes),
+                                               [&](const HostileMode& row) { return mode == row.mode; });
+            ASSERT_NE(expected, std::end(kHostileModes)) << "no row for the mode " << mode;
+            EXPECT_EQ(device.FriendlyName, expected->device.FriendlyName);
+            EXPECT_EQ(device.Manufacturer, expected->device.Manufacturer);
+            EXPECT_EQ(device.ModelName, expected->device.ModelName);
         } else {
             EXPECT_EQ(device.FriendlyName, "");
         }
