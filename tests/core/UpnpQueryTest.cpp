@@ -606,10 +606,12 @@ TEST(UpnpSearch, AStopEndsTheWaitsAndNothingIsSentOrFetchedAfterIt)
         }
         EXPECT_EQ(devices.TimesTold(kTv) + devices.TimesTold(kSilent), 0);
         EXPECT_TRUE(network.Connections().empty()) << "fetched after the stop";
-        if (c.socketsOpened >= 0)
+        if (c.socketsOpened >= 0) {
             EXPECT_EQ(network.SocketsOpened(), c.socketsOpened);
-        if (c.searches >= 0)
+        }
+        if (c.searches >= 0) {
             EXPECT_EQ(network.Searches().size(), static_cast<size_t>(c.searches)) << "a search after the stop";
+        }
         EXPECT_EQ(network.Elapsed() >= UpnpTiming::kAnswerWindowMs, c.windowRanOut);
     }
 }

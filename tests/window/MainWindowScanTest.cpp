@@ -236,7 +236,7 @@ class MainWindowRunPhase : public MainWindowScan, public testing::WithParamInter
 protected:
     MainWindowRunPhase() { m_Network.AddUnnamedHosts(kMoreHosts); }
 
-    static void PostAct(HWND dialog, Act act)
+    void PostAct(HWND dialog, Act act)
     {
         if (act == Act::Close) {
             ::PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -245,8 +245,10 @@ protected:
         } else {
             // A run's thread's posts as ui/CorvaleDlg.cpp numbers them: its start, results
             // waiting, its end (with a count no run found). Sent: handled when this returns.
+            DWORD_PTR result = 0;
             for (const UINT message : {WM_APP + 1, WM_APP + 4, WM_APP + 2})
-                ::SendMessageA(dialog, message, message == WM_APP + 2 ? 99 : 0, 0);
+                m_StaleHandled = ::SendMessageTimeoutA(dialog, message, message == WM_APP + 2 ? 99 : 0, 0, SMTO_NORMAL,
+                                                       kDeadlineMs, &result) != 0 && m_StaleHandled;
         }
     }
 
@@ -304,6 +306,7 @@ protected:
     }
 
     bool m_IdleUntouched = false;
+    bool m_StaleHandled = true;  // false once the window did not answer one in time
 };
 
 TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
@@ -356,6 +359,7 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
         EXPECT_TRUE(m_IdleUntouched) << "an idle window took a run's messages";
     }
     EXPECT_TRUE(noBoxAfter) << "a box after the summary";
+    EXPECT_TRUE(m_StaleHandled) << "the window hung on a stale run message";
     EXPECT_EQ(m_Seen.summary, kAllSystems);
     EXPECT_TRUE(rowsDoneAtSummary) << "the summary came before the last results";
     EXPECT_TRUE(m_Seen.idleAgain);
