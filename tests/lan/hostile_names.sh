@@ -6,7 +6,8 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tools=$(cd "$here/../../tools" && pwd)
-export VTL_PREFIX=vth VTL_HOSTS=2 VTL_HOST_NAMES= VTL_NETBIOS_NAMES= VTL_MDNS_NAMES= VTL_UPNP=
+# Namespaces of its own beside the caller's LAN (vth-*, or the caller's prefix with "h").
+export VTL_PREFIX=${VTL_PREFIX:-vt}h VTL_HOSTS=2 VTL_HOST_NAMES= VTL_NETBIOS_NAMES= VTL_MDNS_NAMES= VTL_UPNP=
 
 trap '"$tools/virtual-lan.sh" down >/dev/null 2>&1 || true' EXIT
 "$tools/virtual-lan.sh" up
