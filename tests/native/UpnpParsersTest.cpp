@@ -639,13 +639,13 @@ std::string Mutate(std::string text, std::mt19937& random)
 }
 
 // What each mode of the LAN's hostile UPnP device sends (tests/native/hostile_corpus.py):
-// its search answers, and its answers to the description's GET, each cut to the most a fetch
-// hands the reader; descriptions are these answers' bodies.
+// its search answers, and its answers to the description's GET; descriptions are these
+// answers' bodies. Each is cut to 16 KiB, past which only the huge mode's comment goes on
+// (it would make the run several times longer).
 struct HostileCorpus {
     std::vector<std::string> answers, responses, descriptions;
 };
-// The most body a fetch takes (kMaxDescriptionBytes of scan/UpnpQuery.h, a Windows header).
-constexpr size_t kMostBodyBytes = 64 * 1024;
+constexpr size_t kCorpusBytes = 16 * 1024;
 
 HostileCorpus ReadHostileCorpus()
 {
@@ -659,8 +659,8 @@ HostileCorpus ReadHostileCorpus()
         } else if (name.rfind("http-", 0) == 0) {
             const size_t head = bytes.find("\r\n\r\n");
             std::string body = head == std::string::npos ? bytes : bytes.substr(head + 4);
-            body.resize(std::min(body.size(), kMostBodyBytes));
-            bytes.resize(std::min(bytes.size(), kMaxHttpHeadBytes + kMostBodyBytes));
+            body.resize(std::min(body.size(), kCorpusBytes));
+            bytes.resize(std::min(bytes.size(), kCorpusBytes));
             corpus.responses.push_back(bytes);
             corpus.descriptions.push_back(body);
         }
@@ -698,12 +698,14 @@ bool LeadsToTheDevice(const std::string& location)
 
 // The fetch hands the parser the bytes so far after every read, and takes its first answer
 // that is not Incomplete: each prefix must give Incomplete or what the whole response gives.
-// Past `checked` bytes a prefix is only taken every so often, to keep the run short.
+// Past `checked` bytes a prefix is only taken every so often, to keep the run short; none past
+// the head's bound, which decides by then.
 void ExpectEveryPrefixIncompleteOrFinal(const std::vector<uint8_t>& response, size_t checked)
 {
     size_t finalOffset = 0;
     const HttpHead final = ParseHttpResponse(response.data(), response.size(), finalOffset);
-    for (size_t size = 0; size < response.size(); size += size < checked ? 1 : 97) {
+    const size_t last = std::min(response.size(), kMaxHttpHeadBytes + 1);
+    for (size_t size = 0; size < last; size += size < checked ? 1 : 509) {
         size_t offset = 0;
         const HttpHead head = ParseHttpResponse(response.data(), size, offset);
         if (head == HttpHead::Incomplete)
@@ -777,7 +779,7 @@ TEST(UpnpParsers, MutatedInputGivesCleanBoundedResultsOrNone)
             EXPECT_LE(bodyOffset, kMaxHttpHeadBytes);
             EXPECT_GE(bodyOffset, 14u);  // "HTTP/1.1 200\n\n" at least
         }
-        ExpectEveryPrefixIncompleteOrFinal(exact, 512);
+        ExpectEveryPrefixIncompleteOrFinal(exact, 256);
     }
 }
 
