@@ -81,8 +81,11 @@ HttpHead CheckStatusLine(const Line& line)
         if (kPattern[i] == '#' ? !IsDigit(c) : c != kPattern[i])
             return HttpHead::Refused;
     }
-    if (line.Size > patternSize && line.Text[patternSize] != ' ')
-        return HttpHead::Refused;
+    if (line.Size > patternSize && line.Text[patternSize] != ' ') {
+        // A CR last in the bytes so far may be the CR of the line's end.
+        const bool mayEnd = !line.Ended && line.Size == patternSize + 1 && line.Text[patternSize] == '\r';
+        return mayEnd ? HttpHead::Incomplete : HttpHead::Refused;
+    }
     return line.Ended ? HttpHead::Accepted : HttpHead::Incomplete;
 }
 

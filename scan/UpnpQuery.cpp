@@ -26,6 +26,7 @@ constexpr size_t kDatagramCapacity = 4096;
 constexpr DWORD kGroupTtl = 2;
 // What one read of a description asks for.
 constexpr size_t kReadChunk = 4096;
+constexpr int kMaxIdleSends = 100;
 // The reader's stack: a few Winsock calls.
 constexpr SIZE_T kReaderStackReserve = 256 * 1024;
 
@@ -289,6 +290,9 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
     if (const int error = connection->Connect(address, url.Port, remaining()))
         return outcomeOf(error);
     const std::string request = DescriptionRequest(address, url, UpnpUserAgent());
+    // A send that moves nothing (the system's waits for room first) is tried again a few
+    // times, never for ever.
+    int idleSends = 0;
     for (size_t done = 0; done < request.size();) {
         const DWORD ms = remaining();
         if (ms == 0)
@@ -296,6 +300,8 @@ FetchOutcome FetchDescription(const UpnpPlatform& platform, uint32_t address, co
         size_t sent = 0;
         if (const int error = connection->Send(request.data() + done, request.size() - done, ms, sent))
             return outcomeOf(error);
+        if (sent == 0 && ++idleSends > kMaxIdleSends)
+            return FetchOutcome::Failed;
         done += sent;
     }
 

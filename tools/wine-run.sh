@@ -16,6 +16,9 @@ export WINEPREFIX
 # Quiet but for the loader's errors, so a program that cannot start says why.
 export WINEDEBUG="${WINEDEBUG:--all,err+module}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Wine takes the system's locale, and with it the ANSI and OEM code pages, from the Unix
+# locale: pinned, so every run has US English's 1252 and 437, whatever the user's own is.
+export LC_ALL=C.UTF-8
 
 # The virtual LAN and the sealed namespace make their own prefixes and keep their servers
 # running (so system.reg may not be written yet): never initialise those here.

@@ -38,11 +38,11 @@ int CDescribedDevices::TimesTold(uint32_t address) const
     return at != m_Told->Times.end() ? at->second : 0;
 }
 
-UpnpDevice AwaitDevice(CUpnpSearch& search, uint32_t address)
+bool AwaitDevice(CUpnpSearch& search, uint32_t address, UpnpDevice& device)
 {
     CDescribedDevices devices;
     devices.Ask(search, address);
-    if (!search.WaitForDescriptions(kWaitMs))
-        return UpnpDevice();
-    return devices.Of(address);
+    const bool told = search.WaitForDescriptions(kWaitMs);
+    device = devices.Of(address);
+    return told;
 }

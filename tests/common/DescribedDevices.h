@@ -32,5 +32,6 @@ private:
 };
 
 // The device at `address` once `search` has told all it will: asked now, read at once when
-// its answer is in, else whenever it comes. Empty fields when none came.
-UpnpDevice AwaitDevice(CUpnpSearch& search, uint32_t address);
+// its answer is in, else whenever it comes; empty fields in `device` when none came. False
+// when the search had not told all it will within kWaitMs: nothing is known then.
+[[nodiscard]] bool AwaitDevice(CUpnpSearch& search, uint32_t address, UpnpDevice& device);

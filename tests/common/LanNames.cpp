@@ -1,6 +1,7 @@
 #include "LanNames.h"
 
 #include "Environment.h"
+#include "net/UpnpDescription.h"
 
 #include <cstdlib>
 
@@ -46,9 +47,10 @@ std::string ExpectedUpnpDescription(int host)
 {
     if (!RunsRealDevice(host))
         return std::string();
-    // The LAN's makers carry no company form and name no word of their models, and its models
-    // are shorter than the cut (tools/virtual-lan.sh).
-    const std::string model = LanHostField(host, "UPNP_MODEL");
-    const std::string maker = LanHostField(host, "UPNP_MAKER");
-    return maker.empty() ? model : model.empty() ? maker : maker + " " + model;
+    // Maker and model joined as the Description cell joins them; the LAN's models are shorter
+    // than the reader's cut (tools/virtual-lan.sh).
+    UpnpDevice device;
+    device.Manufacturer = LanHostField(host, "UPNP_MAKER");
+    device.ModelName = LanHostField(host, "UPNP_MODEL");
+    return UpnpDeviceDescription(device);
 }

@@ -2,7 +2,8 @@
 
 #include <winsock2.h>
 
-#include <cstdlib>
+#include "LanNames.h"
+
 #include <string>
 
 bool CLanTest::s_WinsockStarted = false;
@@ -20,11 +21,13 @@ void CLanTest::TearDownTestSuite()
     s_WinsockStarted = false;
 }
 
-void CLanTest::OnTheLansAdapter(LocalNetworkRecord& network) const
+void CLanTest::SetUp()
 {
-    const char* scanner = std::getenv("LAN_SCANNER_ADDR");
-    ASSERT_TRUE(scanner && *scanner) << "run inside the virtual LAN (tools/virtual-lan.sh exec)";
+    const std::string scanner = Lan("LAN_SCANNER_ADDR");
+    ASSERT_FALSE(scanner.empty()) << "run inside the virtual LAN (tools/virtual-lan.sh exec)";
     ASSERT_TRUE(s_WinsockStarted);
-    network = DiscoverLocalNetwork(SystemDiscoveryPlatform());
-    ASSERT_EQ(std::string(network.LocalAddress), scanner) << "not on the virtual LAN's adapter";
+    m_Network = DiscoverLocalNetwork(SystemDiscoveryPlatform());
+    ASSERT_EQ(std::string(m_Network.LocalAddress), scanner) << "not on the virtual LAN's adapter";
+    m_HostCount = LanHostCount();
+    ASSERT_GT(m_HostCount, 0) << "LAN_HOST_COUNT";
 }

@@ -12,9 +12,13 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
-    // The network discovery finds, into `network`; a fatal failure (the test body does not
-    // run) when it is not the LAN's. The caller returns at once when HasFatalFailure().
-    void OnTheLansAdapter(LocalNetworkRecord& network) const;
+    // What discovery finds (m_Network) must be the LAN's adapter, and the LAN must have hosts
+    // (m_HostCount); else a fatal failure, and the test body does not run. A fixture's own
+    // SetUp calls this first and returns at once when HasFatalFailure().
+    void SetUp() override;
+
+    LocalNetworkRecord m_Network{};
+    int m_HostCount = 0;
 
 private:
     static bool s_WinsockStarted;

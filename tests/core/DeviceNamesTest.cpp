@@ -1,13 +1,16 @@
 // The store of the user's own device names against the test prefix's registry: which values
-// written by hand it takes, and what it writes and removes.
+// written by hand it takes, and what it writes and removes; and which name a row shows, an
+// own name by its MAC or the name found by its address.
 #include "settings/DeviceNames.h"
 #include "net/TextConversion.h"
 #include "settings/Settings.h"
+#include "ui/ShownNames.h"
 #include "SettingsKey.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +241,84 @@ TEST(DeviceNameStore, ANameIsCountedAndCutByCharacterInItsCodePage)
     for (const CutCase& c : cuts) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CutDeviceName(c.found, c.codePage), c.cut);
+    }
+}
+
+// Each step: the own names change, or a row's name is found (again), or the rows go, or a row
+// is redrawn; what it shows after each. Two rows share the MAC 02:..:01 (one device on two
+// addresses); .9 has another.
+TEST(ShownNames, AnOwnNameByMacWinsOverTheFoundNameByAddressAndGivesItBackWhenRemoved)
+{
+    const std::string kMac = "02-00-00-00-00-01";
+    const std::string kOther = "02-00-00-00-00-02";
+    const DeviceNameMap desk{{kMac, "Office desk"}};
+    struct Step {
+        enum { Own, Found, Forget, Redraw } does;
+        std::string address, mac, text;  // Found: the name found; Redraw: the row's cell
+        std::string shows;
+        DeviceNameMap names = {};  // Own
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"an own name for both rows of its MAC, none for another MAC",
+         {{Step::Own, "", "", "", "", desk},
+          {Step::Found, "10.1.2.5", kMac, "desktop-pc", "Office desk"},
+          {Step::Found, "10.1.2.8", kMac, "desktop-wifi", "Office desk"},
+          {Step::Found, "10.1.2.9", kOther, "nas", "nas"},
+          {Step::Own, "", "", "", "", {}},
+          {Step::Redraw, "10.1.2.5", kMac, "Office desk", "desktop-pc"},
+          {Step::Redraw, "10.1.2.8", kMac, "Office desk", "desktop-wifi"},
+          {Step::Redraw, "10.1.2.9", kOther, "nas", "nas"}}},
+        {"a found name that changes after the own name was set",
+         {{Step::Found, "10.1.2.5", kMac, "", ""},
+          {Step::Own, "", "", "", "", desk},
+          {Step::Redraw, "10.1.2.5", kMac, "", "Office desk"},
+          {Step::Found, "10.1.2.5", kMac, "desktop-pc", "Office desk"},
+          {Step::Own, "", "", "", "", {}},
+          {Step::Redraw, "10.1.2.5", kMac, "Office desk", "desktop-pc"}}},
+        {"a device's late report (UPnP) under an own name",
+         {{Step::Own, "", "", "", "", desk},
+          {Step::Found, "10.1.2.5", kMac, "", "Office desk"},
+          {Step::Found, "10.1.2.5", kMac, "Family NAS", "Office desk"},
+          {Step::Own, "", "", "", "", {}},
+          {Step::Redraw, "10.1.2.5", kMac, "Office desk", "Family NAS"}}},
+        {"a row written before any own name: its cell is its found name",
+         {{Step::Own, "", "", "", "", desk},
+          {Step::Redraw, "10.1.2.5", kMac, "desktop-pc", "Office desk"},
+          {Step::Own, "", "", "", "", {}},
+          {Step::Redraw, "10.1.2.5", kMac, "Office desk", "desktop-pc"}}},
+        {"a new run forgets the last run's found names",
+         {{Step::Found, "10.1.2.5", kMac, "old-name", "old-name"},
+          {Step::Forget},
+          {Step::Own, "", "", "", "", desk},
+          {Step::Redraw, "10.1.2.5", kMac, "new-name", "Office desk"},
+          {Step::Own, "", "", "", "", {}},
+          {Step::Redraw, "10.1.2.5", kMac, "Office desk", "new-name"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShownNames shown;
+        int number = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++number));
+            switch (step.does) {
+            case Step::Own:
+                shown.SetOwnNames(step.names);
+                break;
+            case Step::Found:
+                EXPECT_EQ(shown.OnFound(step.address, step.mac, step.text), step.shows);
+                break;
+            case Step::Forget:
+                shown.ForgetRows();
+                break;
+            case Step::Redraw:
+                EXPECT_EQ(shown.ShownName(step.address, step.mac, step.text), step.shows);
+                break;
+            }
+        }
     }
 }
 

@@ -256,13 +256,12 @@ TEST(HostNameQuery, TheAnswersThatCountAndThoseIgnored)
 
 // A name's bytes as they come, and as the list gets them: in the system's ANSI code page,
 // here Windows-1252 (multicast-DNS names are UTF-8; NetBIOS names are read in this computer's
-// OEM code page, here 437 or 850, which agree on the bytes below). Expected bytes typed from
-// the code page tables.
+// OEM code page, here 437). Expected bytes typed from the code page tables.
 TEST(HostNameQuery, NamesComeInTheSystemsCodePage)
 {
-    const UINT oem = ::GetOEMCP();
-    if (::GetACP() != 1252 || (oem != 437 && oem != 850))
-        GTEST_SKIP() << "the expected bytes are those of code pages 1252 and 437/850, not " << ::GetACP() << "/" << oem;
+    // tools/wine-run.sh pins Wine's locale, and with it these code pages.
+    ASSERT_EQ(::GetACP(), 1252u);
+    ASSERT_EQ(::GetOEMCP(), 437u);
     struct Case {
         const char* what;
         NameProtocol protocol;

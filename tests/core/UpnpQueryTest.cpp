@@ -112,6 +112,9 @@ struct Server {
     std::vector<Step> steps;  // after them: the peer stays silent
     size_t sendLimit = 0;     // bytes a send takes at most (0: all)
     DWORD stopAtMs = kNever;  // the user stops the run this long after the connect began
+    // Sends and receives that would block (at once, nothing moved) before the above.
+    size_t sendsBlocked = 0;
+    size_t receivesBlocked = 0;
 };
 
 Server Serving(const std::string& response)
@@ -122,6 +125,7 @@ Server Serving(const std::string& response)
 struct Datagram {
     DWORD at;  // ms after the socket was opened
     SsdpDatagram datagram;
+    int error = 0;  // the receive's answer at that moment instead of the datagram
 };
 
 class CFakeUpnpNetwork {
@@ -141,6 +145,7 @@ public:
         uint16_t port = 0;
         std::string request;
         DWORD callsAfterDeadline = 0;
+        size_t calls = 0;  // sends and receives
     };
 
     UpnpPlatform Platform()
@@ -151,6 +156,8 @@ public:
                 return (address & 0xFFFFFF00) == kNet ? kOwn : 0;
             },
             [this](uint32_t ownAddress) -> std::unique_ptr<CSsdpSocket> {
+                if (NoSearchSocket)
+                    return nullptr;
                 m_SocketsOpened++;
                 m_SocketOwnAddress = ownAddress;
                 m_Now += OpenDelayMs;
@@ -177,6 +184,8 @@ public:
     // StallMs late, as on a busy machine.
     DWORD StallAtMs = 0;
     DWORD StallMs = 0;
+    bool NoSearchSocket = false;
+    bool GroupSendFails = false;  // the group search's send fails; a host's own goes out
     void Advance(DWORD ms) { m_Now += ms; }
     std::vector<Search> Searches() const
     {
@@ -198,6 +207,8 @@ private:
         explicit Socket(CFakeUpnpNetwork& network) : m_Network(network) {}
         bool Send(uint32_t address, uint16_t port, const std::string& packet) override
         {
+            if (address == kSsdpGroup && m_Network.GroupSendFails)
+                return false;
             const std::vector<Datagram> answers = m_Network.Answers(address, packet);
             const CSingleLock lock(m_Network.m_Lock);
             m_Network.m_Searches.push_back({address, port, packet});
@@ -213,9 +224,10 @@ private:
                     const DWORD now = m_Network.m_Now - m_Network.m_OpenedAt;
                     for (auto it = m_Network.m_Waiting.begin(); it != m_Network.m_Waiting.end(); ++it) {
                         if (it->at <= now) {
+                            const int error = it->error;
                             datagram = it->datagram;
                             m_Network.m_Waiting.erase(it);
-                            return 0;
+                            return error;
                         }
                     }
                     if (m_Network.m_Released) {
@@ -270,6 +282,9 @@ private:
         int Send(const char* data, size_t size, DWORD ms, size_t& sent) override
         {
             Count(ms);
+            sent = 0;
+            if (WouldBlock(m_Server.sendsBlocked))
+                return 0;  // as the system's connection says a send that would block
             const size_t take = m_Server.sendLimit ? std::min(size, m_Server.sendLimit) : size;
             m_Record.request.append(data, take);
             sent = take;
@@ -279,6 +294,8 @@ private:
         {
             Count(ms);
             received = 0;
+            if (WouldBlock(m_Server.receivesBlocked))
+                return WSAEWOULDBLOCK;
             const DWORD wait = m_Next < m_Server.steps.size() ? std::min(m_Server.steps[m_Next].costMs, ms) : ms;
             if (StopsWithin(wait))
                 return WSAEINTR;
@@ -307,8 +324,16 @@ private:
             m_Network.m_Now += std::min(costMs, ms);
             return costMs >= ms && error == 0 ? WSAETIMEDOUT : error;
         }
+        static bool WouldBlock(size_t& left)
+        {
+            if (left == 0)
+                return false;
+            --left;
+            return true;
+        }
         void Count(DWORD ms)
         {
+            ++m_Record.calls;
             if (ms == 0 || static_cast<LONG>(m_Network.m_Now - m_Deadline) >= 0)
                 ++m_Record.callsAfterDeadline;
         }
@@ -389,9 +414,10 @@ TEST(UpnpSearch, OneGroupSearchOutOfTheScannedAdapterAndEachAnswerGoesToItsOwnHo
         // The window runs out on the fake clock at once; the fetches come after it, so that
         // their deadline is measured on a clock that only they move.
         ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
-        const UpnpDevice gateway = AwaitDevice(search, kGateway);
-        const UpnpDevice tv = AwaitDevice(search, kTv);
-        const UpnpDevice silent = AwaitDevice(search, kSilent);
+        UpnpDevice gateway, tv, silent;
+        ASSERT_TRUE(AwaitDevice(search, kGateway, gateway));
+        ASSERT_TRUE(AwaitDevice(search, kTv, tv));
+        ASSERT_TRUE(AwaitDevice(search, kSilent, silent));
         EXPECT_EQ(gateway.FriendlyName, "Home Gateway");
         EXPECT_EQ(gateway.Manufacturer, "Example Networks");
         EXPECT_EQ(gateway.ModelName, "HG-200");
@@ -459,7 +485,7 @@ TEST(UpnpSearch, AnAnswerCountsOnlyFromTheHostItselfWithALocationOnItself)
             search.Begin(Range());
             network.Release();
             EXPECT_TRUE(search.WaitForReaderEnd(kWaitMs));
-            tv = AwaitDevice(search, kTv);
+            EXPECT_TRUE(AwaitDevice(search, kTv, tv));
         }
         EXPECT_EQ(tv.FriendlyName, c.name);
         for (const auto& connection : network.Connections())
@@ -499,7 +525,9 @@ TEST(UpnpSearch, TheWindowEndsWithTheSilentAddressesUnlessTheGroupSearchLeftLate
         search.Begin(Range());
         network.Release();
         ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
-        EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, c.name);
+        UpnpDevice tv;
+        ASSERT_TRUE(AwaitDevice(search, kTv, tv));
+        EXPECT_EQ(tv.FriendlyName, c.name);
     }
 }
 
@@ -541,7 +569,7 @@ TEST(UpnpSearch, AHostThatAnswersOnlyItsOwnSearchIsAskedAtItsAddress)
         ASSERT_TRUE(PumpUntil([&] { return network.Searches().size() >= 2; })) << "the group and the host's search";
         network.Release();
         EXPECT_TRUE(search.WaitForReaderEnd(kWaitMs));
-        player = AwaitDevice(search, kPlayer);
+        EXPECT_TRUE(AwaitDevice(search, kPlayer, player));
         search.SearchHost(kPlayer);  // the reader has ended: nothing more goes out
     }
     EXPECT_EQ(player.FriendlyName, "Den Player");
@@ -685,7 +713,7 @@ TEST(UpnpSearch, ARangeOnNoAdapterGetsNoGroupSearchButItsHostsTheirOwn)
         ASSERT_TRUE(PumpUntil([&] { return !network.Searches().empty(); }));
         network.Release();
         EXPECT_TRUE(search.WaitForReaderEnd(kWaitMs));
-        distant = AwaitDevice(search, kOutside);
+        EXPECT_TRUE(AwaitDevice(search, kOutside, distant));
     }
     EXPECT_EQ(network.SocketOwnAddress(), 0u);
     const auto searches = network.Searches();
@@ -696,64 +724,189 @@ TEST(UpnpSearch, ARangeOnNoAdapterGetsNoGroupSearchButItsHostsTheirOwn)
 
 TEST(UpnpSearch, AStopEndsTheWaitsAndNothingIsSentOrFetchedAfterIt)
 {
-    const auto answerAll = [](uint32_t to, const std::string&) {
-        return IsGroupSearch(to) || to == kTv ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml")}
-                                              : std::vector<Datagram>{};
+    // Each moment brings the run to its stop and sets it; a host is then searched and both
+    // hosts asked for, as a probe still running would.
+    using Moment = std::function<void(CUpnpSearch&, CFakeUpnpNetwork&, HANDLE stop)>;
+    struct Case {
+        const char* what;
+        Moment stopAt;
+        int socketsOpened;  // -1: either
+        int searches;       // -1: either
+        bool windowRanOut;
     };
-    const Server tv = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
-    {
-        SCOPED_TRACE("stopped before the run began");
+    const Case cases[] = {
+        {"before the run began",
+         [](CUpnpSearch& search, CFakeUpnpNetwork&, HANDLE stop) {
+             ::SetEvent(stop);
+             search.Begin(Range());
+             EXPECT_TRUE(search.WaitForReaderEnd(0)) << "no reader started";
+         },
+         0, 0, false},
+        {"after the answer came, before the fetch",
+         [](CUpnpSearch& search, CFakeUpnpNetwork& network, HANDLE stop) {
+             search.Begin(Range());
+             network.Release();
+             ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
+             ::SetEvent(stop);
+         },
+         1, 1, true},
+        {"with the window open and a device asked for before its answer",
+         [](CUpnpSearch& search, CFakeUpnpNetwork&, HANDLE stop) {
+             search.Begin(Range());  // held: the window never runs out by itself
+             search.DescribeDevice(kTv, [](const UpnpDevice&) { ADD_FAILURE() << "told after the stop"; });
+             ::SetEvent(stop);
+         },
+         -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CFakeUpnpNetwork network;
-        network.Answers = answerAll;
-        network.Servers[{kTv, 8200}] = tv;
-        CHandle stop(::CreateEventA(nullptr, TRUE, TRUE, nullptr));
-        {
-            CUpnpSearch search(network.Platform(), stop.Get());
-            search.Begin(Range());
-            search.SearchHost(kTv);
-            EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, "");
-            EXPECT_TRUE(search.WaitForReaderEnd(0)) << "no reader started";
-        }
-        EXPECT_EQ(network.SocketsOpened(), 0);
-        EXPECT_TRUE(network.Searches().empty());
-        EXPECT_TRUE(network.Connections().empty());
-    }
-    {
-        SCOPED_TRACE("stopped after the answer came, before the fetch");
-        CFakeUpnpNetwork network;
-        network.Answers = answerAll;
-        network.Servers[{kTv, 8200}] = tv;
-        CHandle stop(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-        {
-            CUpnpSearch search(network.Platform(), stop.Get());
-            search.Begin(Range());
-            network.Release();
-            ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
-            ::SetEvent(stop.Get());
-            search.SearchHost(kTv);
-            EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, "");
-        }
-        EXPECT_EQ(network.Searches().size(), 1u) << "the group search only";
-        EXPECT_TRUE(network.Connections().empty());
-    }
-    {
-        SCOPED_TRACE("a device asked for before its answer when the run stops");
-        CFakeUpnpNetwork network;  // held: the window never runs out by itself
-        network.Answers = answerAll;
-        network.Servers[{kTv, 8200}] = tv;
+        network.Answers = [](uint32_t to, const std::string&) {
+            return IsGroupSearch(to) || to == kTv ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml")}
+                                                  : std::vector<Datagram>{};
+        };
+        network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
         CHandle stop(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
         CDescribedDevices devices;
         {
             CUpnpSearch search(network.Platform(), stop.Get());
-            search.Begin(Range());
-            devices.Ask(search, kSilent);
-            ::SetEvent(stop.Get());
-            EXPECT_TRUE(search.WaitForDescriptions(kWaitMs));
+            c.stopAt(search, network, stop.Get());
+            search.SearchHost(kTv);
             devices.Ask(search, kTv);
+            devices.Ask(search, kSilent);
+            EXPECT_TRUE(search.WaitForDescriptions(kWaitMs));
         }
-        EXPECT_EQ(devices.TimesTold(kSilent) + devices.TimesTold(kTv), 0);
-        EXPECT_TRUE(network.Connections().empty());
-        EXPECT_LT(network.Elapsed(), UpnpTiming::kAnswerWindowMs) << "ended by the stop, not the window";
+        EXPECT_EQ(devices.TimesTold(kTv) + devices.TimesTold(kSilent), 0);
+        EXPECT_TRUE(network.Connections().empty()) << "fetched after the stop";
+        if (c.socketsOpened >= 0) {
+            EXPECT_EQ(network.SocketsOpened(), c.socketsOpened);
+        }
+        if (c.searches >= 0) {
+            EXPECT_EQ(network.Searches().size(), static_cast<size_t>(c.searches)) << "a search after the stop";
+        }
+        EXPECT_EQ(network.Elapsed() >= UpnpTiming::kAnswerWindowMs, c.windowRanOut);
+    }
+}
+
+// What the reader makes of its socket: a reset (an ICMP port unreachable of an earlier send)
+// and a datagram too long for its buffer cost one datagram; any other error ends the answers,
+// and with them every wait, and so does a socket that cannot be had. Handlers are let go when
+// the reader ends.
+TEST(UpnpSearch, TheReaderGoesOnPastAResetOrALongDatagramAndEndsOnAnyOtherFault)
+{
+    struct Case {
+        const char* what;
+        int error;  // the receive's answer at 10 ms
+        bool noSocket;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"a reset", WSAECONNRESET, false, true},
+        {"a datagram too long", WSAEMSGSIZE, false, true},
+        {"the network gone", WSAENETDOWN, false, false},
+        {"the socket closed under it", WSAENOTSOCK, false, false},
+        {"no search socket", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFakeUpnpNetwork network;
+        network.NoSearchSocket = c.noSocket;
+        network.Answers = [&c](uint32_t to, const std::string&) {
+            if (!IsGroupSearch(to))
+                return std::vector<Datagram>{};
+            Datagram fault{10, {}, c.error};
+            return std::vector<Datagram>{fault, AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 30)};
+        };
+        network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+        const auto held = std::make_shared<int>(0);
+        CDescribedDevices devices;
+        CUpnpSearch search(network.Platform(), nullptr);
+        search.Begin(Range());
+        devices.Ask(search, kTv);
+        search.DescribeDevice(kSilent, [held](const UpnpDevice&) {});
+        network.Release();
+        ASSERT_TRUE(search.WaitForDescriptions(kWaitMs));
+        EXPECT_EQ(devices.Of(kTv).FriendlyName, c.goesOn ? "Living Room TV" : "");
+        EXPECT_EQ(network.Elapsed() >= UpnpTiming::kAnswerWindowMs, c.goesOn) << "the window ran out";
+        EXPECT_EQ(held.use_count(), 1) << "a handler kept past the reader's end";
+    }
+}
+
+// Without a group search (its send failed) a host's own search still finds its device.
+TEST(UpnpSearch, AFailedGroupSendLeavesTheHostsOwnSearches)
+{
+    CFakeUpnpNetwork network;
+    network.GroupSendFails = true;
+    network.Answers = [](uint32_t to, const std::string&) {
+        return to == kTv ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 30)}
+                         : std::vector<Datagram>{};
+    };
+    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    CDescribedDevices devices;
+    CUpnpSearch search(network.Platform(), nullptr);
+    search.Begin(Range());
+    devices.Ask(search, kTv);
+    search.SearchHost(kTv);
+    ASSERT_TRUE(PumpUntil([&] { return !network.Searches().empty(); }));
+    network.Release();
+    ASSERT_TRUE(search.WaitForDescriptions(kWaitMs));
+    EXPECT_EQ(devices.Of(kTv).FriendlyName, "Living Room TV");
+    const auto searches = network.Searches();
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0].to, kTv);
+}
+
+// A probe asks once for its host; should a second handler come for the same host, the device
+// is told once, and neither handler outlives the search's reads.
+TEST(UpnpSearch, ASecondHandlerForTheSameHostIsToldAtMostOnceBetweenThem)
+{
+    CFakeUpnpNetwork network;
+    network.Answers = [](uint32_t to, const std::string&) {
+        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 40)}
+                                 : std::vector<Datagram>{};
+    };
+    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    const auto held = std::make_shared<int>(0);
+    std::atomic<int> told{0};
+    CUpnpSearch search(network.Platform(), nullptr);
+    search.Begin(Range());
+    for (int handler = 0; handler < 2; ++handler)
+        search.DescribeDevice(kTv, [held, &told](const UpnpDevice&) { ++told; });
+    network.Release();
+    ASSERT_TRUE(search.WaitForDescriptions(kWaitMs));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(held.use_count(), 1) << "a handler kept past the search's reads";
+    EXPECT_EQ(network.Connections().size(), 1u) << "one fetch for the host";
+}
+
+// A connection that says "would block" at every call, taking no time (a select that woke for
+// nothing): the read gives up after a bounded number of calls instead of spinning.
+TEST(UpnpSearch, AConnectionThatWouldBlockForeverCostsABoundedNumberOfCalls)
+{
+    struct Case {
+        const char* what;
+        bool sends;
+    };
+    for (const Case& c : {Case{"on its sends", true}, Case{"on its receives", false}}) {
+        SCOPED_TRACE(c.what);
+        CFakeUpnpNetwork network;
+        network.Answers = [](uint32_t to, const std::string&) {
+            return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml")}
+                                     : std::vector<Datagram>{};
+        };
+        Server server = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+        // More than any read may make: the fake's guard, so that a spinning read still ends.
+        (c.sends ? server.sendsBlocked : server.receivesBlocked) = 1000000;
+        network.Servers[{kTv, 8200}] = server;
+        CUpnpSearch search(network.Platform(), nullptr);
+        search.Begin(Range());
+        network.Release();
+        ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
+        UpnpDevice tv;
+        ASSERT_TRUE(AwaitDevice(search, kTv, tv));
+        const auto connections = network.Connections();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_LE(connections[0].calls, 1000u);
     }
 }
 
@@ -999,6 +1152,20 @@ LocalHostFacts Local()
     return local;
 }
 
+// Probes the case's host as a run does, on `platform`, with this computer as Local() says.
+std::shared_ptr<CNamedSink> Probe(const ProbeCase& c, const HostProbePlatform& platform,
+                                  std::shared_ptr<const CHandle> stop = nullptr)
+{
+    const auto results = std::make_shared<CNamedSink>();
+    HostProbeTask task{};
+    ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
+    task.Results = results;
+    task.Local = std::make_shared<const LocalHostFacts>(Local());
+    task.Stop = std::move(stop);
+    ProbeHost(task, platform);
+    return results;
+}
+
 TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
 {
     const UpnpDevice nas{"Family NAS", "Synology Inc.", "DS920+"};
@@ -1029,14 +1196,8 @@ TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.what);
         ProbeCalls calls;
-        const HostProbePlatform platform = MadeUpPlatform(c, calls);
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        ProbeHost(task, platform);
+        const auto results = Probe(c, MadeUpPlatform(c, calls));
+        const CNamedSink& sink = *results;
         // Before the device's answer: the names found and what the host's role or adapter says.
         const bool router = std::strcmp(c.address, local.GatewayAddress) == 0;
         ASSERT_EQ(sink.Shown.size(), 1u) << "named without waiting for the device";
@@ -1061,18 +1222,12 @@ TEST(UpnpProbe, TheDeviceNamesAHostOnlyWhereNoOtherNameCameAndDescribesWhatItIs)
 
 TEST(UpnpProbe, ThisComputerKeepsItsNameAndTextAndAStoppedRunAsksNoDevice)
 {
-    const LocalHostFacts local = Local();
     {
         SCOPED_TRACE("this computer");
         const ProbeCase c{"", "10.1.2.40", nullptr, "", {"Media Share", "Example", "MS-1"}, "", ""};
         ProbeCalls calls;
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        ProbeHost(task, MadeUpPlatform(c, calls));
+        const auto results = Probe(c, MadeUpPlatform(c, calls));
+        const CNamedSink& sink = *results;
         EXPECT_EQ(sink.Name, "Desk-pc");
         EXPECT_EQ(sink.Description, "This is your current system");
         EXPECT_EQ(calls.order, std::vector<std::string>{"arp"}) << "nothing asked of it";
@@ -1089,14 +1244,8 @@ TEST(UpnpProbe, ThisComputerKeepsItsNameAndTextAndAStoppedRunAsksNoDevice)
             ::SetEvent(stop->Get());  // the user stops the run while the host answers
             return result;
         };
-        const auto results = std::make_shared<CNamedSink>();
-        CNamedSink& sink = *results;
-        HostProbeTask task{};
-        ::lstrcpynA(task.Address, c.address, sizeof(task.Address));
-        task.Results = results;
-        task.Local = std::make_shared<const LocalHostFacts>(local);
-        task.Stop = stop;
-        ProbeHost(task, stopping);
+        const auto results = Probe(c, stopping, stop);
+        const CNamedSink& sink = *results;
         EXPECT_EQ(sink.Named, 1) << "the row is still completed";
         EXPECT_EQ(sink.Name, "");
         EXPECT_EQ(sink.Description, kSynologyMaker);
@@ -1106,8 +1255,7 @@ TEST(UpnpProbe, ThisComputerKeepsItsNameAndTextAndAStoppedRunAsksNoDevice)
 
 TEST(UpnpProbe, AFriendlyNameInUtf8IsShownInTheSystemsCodePage)
 {
-    if (::GetACP() != 1252)
-        GTEST_SKIP() << "the expected bytes are Windows-1252's; the code page here is " << ::GetACP();
+    ASSERT_EQ(::GetACP(), 1252u) << "the expected bytes are Windows-1252's (tools/wine-run.sh pins the locale)";
     struct Case {
         const char* what;
         UpnpDevice device;

@@ -21,17 +21,6 @@ namespace {
 constexpr DWORD kExitTimeoutMs = 15000;
 constexpr DWORD kBrowserTimeoutMs = 30000;
 
-// Each section of the help page, typed from what it must cover.
-const char* const kHeadings[] = {
-    "<h2 id=\"scan\">What a scan does</h2>",
-    "<h2 id=\"network\">Which network is scanned</h2>",
-    "<h2 id=\"list\">The list</h2>",
-    "<h2 id=\"names\">Where the names come from</h2>",
-    "<h2 id=\"export\">Export</h2>",
-    "<h2 id=\"settings\">Settings</h2>",
-    "<h2 id=\"responsibility\">Scan only your own networks</h2>",
-};
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -124,8 +113,12 @@ TEST_F(ShowHelp, OpensTheBuiltInPageInTheBrowser)
     EXPECT_EQ(::GetFileAttributesA(page.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
     const std::string text = ReadFile(page);
     EXPECT_EQ(text.compare(0, 15, "<!DOCTYPE html>"), 0);
-    for (const char* heading : kHeadings)
-        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+    // Each section the page must have, listed once for this test and show_help.sh's own check.
+    std::istringstream headings(ReadFile(WindowsPathOf(Env("VANTREL_HELP_HEADINGS"))));
+    int count = 0;
+    for (std::string heading; std::getline(headings, heading); ++count)
+        EXPECT_NE(text.find("\">" + heading + "</h2>"), std::string::npos) << heading;
+    EXPECT_GT(count, 0) << "no headings in VANTREL_HELP_HEADINGS";
     EXPECT_NE(text.find("HKEY_CURRENT_USER\\Software\\Vantrel"), std::string::npos);
 }
 

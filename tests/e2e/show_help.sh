@@ -35,13 +35,17 @@ STUB
 chmod +x "$work/browser"
 
 use_browser "$work/browser"
-VANTREL_BROWSER_LOG=$work/opened in_lan "$e2e" --gtest_filter='ShowHelp.OpensTheBuiltInPageInTheBrowser'
+# A test that skipped would pass too: each must have run.
+passed() { "$root/tests/common/require_passed.sh" "$1" -- "$root/tools/virtual-lan.sh" exec "$root/tools/lan-env.sh" \
+    "$root/tools/wine-run.sh" "$e2e" --gtest_filter="$1"; }
+headings=$root/tests/e2e/help_headings.txt
+VANTREL_BROWSER_LOG=$work/opened VANTREL_HELP_HEADINGS=$headings passed ShowHelp.OpensTheBuiltInPageInTheBrowser
 opened=$(head -n 1 "$work/opened")
 page=${opened#file://}
 page=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "$page")
 echo "the browser was given $opened"
 xmllint --noout "$page"
-python3 - "$page" <<'CHECK'
+python3 - "$page" "$headings" <<'CHECK'
 import sys
 from html.parser import HTMLParser
 
@@ -60,8 +64,7 @@ class Headings(HTMLParser):
         if self.inside:
             self.found[-1] += data
 
-expected = ["What a scan does", "Which network is scanned", "The list", "Where the names come from",
-            "Your own names for devices", "Export", "Settings", "Scan only your own networks"]
+expected = open(sys.argv[2], encoding="ascii").read().splitlines()
 parser = Headings()
 parser.feed(open(sys.argv[1], encoding="ascii").read())
 if parser.found != expected:
@@ -70,4 +73,4 @@ print("help page: well-formed, headings", parser.found)
 CHECK
 
 use_browser vantrel-no-such-browser
-VANTREL_NO_BROWSER=1 in_lan "$e2e" --gtest_filter='ShowHelp.BreaksNothingWithoutABrowser'
+VANTREL_NO_BROWSER=1 passed ShowHelp.BreaksNothingWithoutABrowser

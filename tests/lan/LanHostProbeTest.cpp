@@ -57,15 +57,12 @@ class LanHostProbe : public CLanTest {
 protected:
     void SetUp() override
     {
-        LocalNetworkRecord network{};
-        OnTheLansAdapter(network);
+        CLanTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(network.GatewayAddress, Lan("LAN_GATEWAY"));
-        m_ThisComputer = LocalHostFactsOf(network);
+        ASSERT_EQ(m_Network.GatewayAddress, Lan("LAN_GATEWAY"));
+        m_ThisComputer = LocalHostFactsOf(m_Network);
         ASSERT_TRUE(m_Results.IsCreated()) << "no window: Wine needs a display driver (DISPLAY) for the list";
-        m_HostCount = LanHostCount();
-        ASSERT_GT(m_HostCount, 0);
     }
 
     // An address of the LAN's subnet that no host of the LAN has.
@@ -155,7 +152,6 @@ protected:
     }
 
     CTestResultsList m_Results;
-    int m_HostCount = 0;
     LocalHostFacts m_ThisComputer{};
     const ScanPlatforms m_System = SystemScanPlatforms(nullptr);  // one ARP state for a test's requests
 };

@@ -1,7 +1,7 @@
 // UPnP asked for real, under Wine, inside the virtual LAN: its minidlna and miniupnpd answer
-// the run's searches and serve their descriptions, the hostile device gets nobody's name, and
-// the fetches' times are measured against their deadline. Nothing is sent unless this
-// computer is on the LAN's scanner adapter.
+// the run's searches and serve their descriptions, each hostile device gives just what its
+// mode allows, and the fetches' times are measured against their deadline. Nothing is sent
+// unless this computer is on the LAN's scanner adapter.
 #include "scan/UpnpQuery.h"
 
 #include "DescribedDevices.h"
@@ -29,27 +29,37 @@ std::string Cut(std::string value, size_t chars)
     return value;
 }
 
-// The hostile device's modes that are no trap: devices that end their answers as many
-// embedded servers do, to be read all the same (tests/lan/hostile_upnp.py says the bytes).
-struct ReadMode {
+// What each mode of tests/lan/hostile_upnp.py must give, worked out from the bytes it serves
+// and the reader's rules: the plain control and the devices that end their answers as many
+// embedded servers do (by Content-Length, then staying open or resetting) whole, with what
+// their rows show; of markup, latin1 and long-name what is clean text (a value with a
+// control character is dropped, bytes that are not UTF-8 read as '?', a value over 64
+// characters is cut at a word's end, or inside its only word with "..."); nothing from any
+// other mode, whose description is bait, elsewhere, or unreadable.
+struct HostileMode {
     const char* mode;
     UpnpDevice device;
-    const char* description;  // what the row's Description shows
+    const char* description = nullptr;  // what the row's Description shows, where checked
 };
-const ReadMode kReadModes[] = {
+const HostileMode kHostileModes[] = {
     {"plain", {"Plain Device", "Example Devices", "PD-1"}, "Example Devices PD-1"},
     {"keep-open", {"Open Device", "Example Devices", "OD-1"}, "Example Devices OD-1"},
     {"reset-after-body", {"Reset Device", "Example Devices", "RD-1"}, "Example Devices RD-1"},
+    {"location-elsewhere", {}},
+    {"dns-name", {}},
+    {"redirect", {}},
+    {"huge", {}},
+    {"entities", {}},
+    {"trickle", {}},
+    {"markup", {"", "<b>Bold</b> & \"Quoted\" 'Maker'", ""}},
+    {"latin1", {"T?l? du Salon", "Soci?t? Exemple", "Mod?le ?-3"}},
+    {"not-http", {}},
+    {"not-http-get", {}},
+    {"refuse", {}},
+    {"long-name",
+     {"Long Long Long Long Long Long Long Long Long Long Long Long Long", std::string(61, 'M') + "...",
+      std::string(61, 'N') + "..."}},
 };
-
-const ReadMode* ReadModeOf(const std::string& mode)
-{
-    for (const ReadMode& read : kReadModes) {
-        if (mode == read.mode)
-            return &read;
-    }
-    return nullptr;
-}
 
 uint32_t AddressOf(const std::string& text)
 {
@@ -62,12 +72,9 @@ class LanUpnp : public CLanTest {
 protected:
     void SetUp() override
     {
-        LocalNetworkRecord network{};
-        OnTheLansAdapter(network);
+        CLanTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_HostCount = LanHostCount();
-        ASSERT_GT(m_HostCount, 0);
         bool any = false;
         for (int host = 1; host <= m_HostCount; ++host)
             any = any || !LanHostField(host, "UPNP").empty();
@@ -84,8 +91,6 @@ protected:
             dests.push_back(::htonl(base + host));
         return dests;
     }
-
-    int m_HostCount = 0;
 };
 
 TEST_F(LanUpnp, EachDeviceNamesItselfAndTheHostileOneGetsNobodysName)
@@ -119,24 +124,19 @@ TEST_F(LanUpnp, EachDeviceNamesItselfAndTheHostileOneGetsNobodysName)
             EXPECT_EQ(device.FriendlyName, Cut(LanHostField(host, "UPNP_NAME"), kMaxFriendlyNameChars));
             EXPECT_EQ(device.Manufacturer, Cut(LanHostField(host, "UPNP_MAKER"), kMaxManufacturerChars));
             EXPECT_EQ(device.ModelName, Cut(LanHostField(host, "UPNP_MODEL"), kMaxModelNameChars));
-        } else if (const ReadMode* read = kind == "hostile" ? ReadModeOf(LanHostField(host, "UPNP_MODE")) : nullptr) {
-            EXPECT_EQ(device.FriendlyName, read->device.FriendlyName);
-            EXPECT_EQ(device.Manufacturer, read->device.Manufacturer);
-            EXPECT_EQ(device.ModelName, read->device.ModelName);
-            // What its row shows: the device's name where nothing else named it, and its maker and model.
-            char name[64] = "";
-            EXPECT_EQ(ApplyUpnpDevice(device, name, sizeof(name)), read->description);
-            EXPECT_STREQ(name, read->device.FriendlyName.c_str());
         } else if (kind == "hostile") {
-            for (int other = 1; other <= m_HostCount; ++other) {
-                if (!LanHostField(other, "UPNP_NAME").empty()) {
-                    EXPECT_NE(device.FriendlyName, LanHostField(other, "UPNP_NAME")) << "another host's name";
-                }
-            }
-            EXPECT_NE(device.Manufacturer, "Bait Maker");
-            for (const std::string* field : {&device.FriendlyName, &device.Manufacturer, &device.ModelName}) {
-                for (const char c : *field)
-                    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << "a control byte in " << *field;
+            const std::string mode = LanHostField(host, "UPNP_MODE");
+            const auto expected = std::find_if(std::begin(kHostileModes), std::end(kHostileModes),
+                                               [&](const HostileMode& row) { return mode == row.mode; });
+            ASSERT_NE(expected, std::end(kHostileModes)) << "no row for the mode " << mode;
+            EXPECT_EQ(device.FriendlyName, expected->device.FriendlyName);
+            EXPECT_EQ(device.Manufacturer, expected->device.Manufacturer);
+            EXPECT_EQ(device.ModelName, expected->device.ModelName);
+            if (expected->description) {
+                // What its row shows: the device's name where nothing else named it, and its maker and model.
+                char name[64] = "";
+                EXPECT_EQ(ApplyUpnpDevice(device, name, sizeof(name)), expected->description);
+                EXPECT_STREQ(name, expected->device.FriendlyName.c_str());
             }
         } else {
             EXPECT_EQ(device.FriendlyName, "");

@@ -6,7 +6,7 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tools=$(cd "$here/../../tools" && pwd)
-# Namespaces vth-*, or <VTL_PREFIX>h-*: beside another LAN of the same machine.
+# Namespaces of its own beside the caller's LAN (vth-*, or the caller's prefix with "h").
 export VTL_PREFIX=${VTL_PREFIX:-vt}h VTL_HOSTS=2 VTL_HOST_NAMES= VTL_NETBIOS_NAMES= VTL_MDNS_NAMES= VTL_UPNP=
 
 trap '"$tools/virtual-lan.sh" down >/dev/null 2>&1 || true' EXIT
@@ -20,8 +20,6 @@ for ((tries = 0; tries < 50; tries++)); do
     sleep 0.1
 done
 ((listening >= 2)) || { echo "the hostile responder did not start"; exit 1; }
-output=$(LAN_HOSTILE_ADDR=$LAN_HOST_2_ADDR "$tools/virtual-lan.sh" exec "$tools/lan-env.sh" "$tools/wine-run.sh" \
-    "$program" --gtest_filter='LanHostProbe.AHostileHost*') || { printf '%s\n' "$output"; exit 1; }
-printf '%s\n' "$output"
 # Skipped would pass too: the test must have run.
-grep -q '^\[       OK \] LanHostProbe.AHostileHostIsListedWithACleanName' <<<"$output" || { echo "the test did not run"; exit 1; }
+LAN_HOSTILE_ADDR=$LAN_HOST_2_ADDR "$here/../common/require_passed.sh" LanHostProbe.AHostileHostIsListedWithACleanName -- \
+    "$tools/virtual-lan.sh" exec "$tools/lan-env.sh" "$tools/wine-run.sh" "$program" --gtest_filter='LanHostProbe.AHostileHost*'

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A small LAN (namespaces vthu-*, or <VTL_PREFIX>hu-*) with two real UPnP media servers and one hostile UPnP device
-# (tests/lan/hostile_upnp.py), for each mode given (all when none is): builds it, runs COMMAND in
+# A small LAN (namespaces vthu-*, see VTL_PREFIX below) with two real UPnP media servers and
+# one hostile UPnP device (tests/lan/hostile_upnp.py), for each mode given (all when none is): builds it, runs COMMAND in
 # the scanner namespace, takes it down. The hosts:
 #   h1  the gateway, no UPnP device
 #   h2  nas.lan (a DNS name), minidlna "Family NAS"
@@ -42,7 +42,7 @@ print(" ".join(module.MODES))
 PY
 )"
 
-# Its own namespaces beside those of the prefix the caller uses (vthu-* by default).
+# Namespaces of its own beside the caller's LAN (vthu-*, or the caller's prefix with "hu").
 export VTL_PREFIX=${VTL_PREFIX:-vt}hu VTL_NETBIOS_NAMES= VTL_MDNS_NAMES=
 trap '"$lan" down >/dev/null 2>&1 || true' EXIT
 

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,15 +253,21 @@ TEST(HttpResponse, AcceptsOnlyAComplete200Head)
 // As the bytes arrive: read on until the blank line, refuse a 404 at its first digit.
 TEST(HttpResponse, DecidesAsSoonAsTheBytesSoFarAllow)
 {
-    const std::string ok = "HTTP/1.1 200 OK\r\nServer: x\r\n\r\n<root/>";
-    const size_t headEnd = 30;
-    for (size_t size = 0; size <= ok.size(); ++size) {
-        const std::vector<uint8_t> exact(ok.begin(), ok.begin() + static_cast<std::ptrdiff_t>(size));
-        size_t bodyOffset = 0;
-        HttpBodyLength length;
-        const HttpHead head = ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length);
-        EXPECT_EQ(head, size < headEnd ? HttpHead::Incomplete : HttpHead::Accepted) << size << " bytes";
-        EXPECT_EQ(bodyOffset, size < headEnd ? 0 : headEnd) << size << " bytes";
+    struct Accepted {
+        std::string response;
+        size_t headEnd;
+    };
+    // Without a reason, the status line's CR may come alone: it is not yet a wrong byte.
+    for (const Accepted& ok : {Accepted{"HTTP/1.1 200 OK\r\nServer: x\r\n\r\n<root/>", 30},
+                               Accepted{"HTTP/1.1 200\r\nServer: x\r\n\r\n<root/>", 27}}) {
+        for (size_t size = 0; size <= ok.response.size(); ++size) {
+            const std::vector<uint8_t> exact(ok.response.begin(), ok.response.begin() + static_cast<std::ptrdiff_t>(size));
+            size_t bodyOffset = 0;
+            HttpBodyLength length;
+            const HttpHead head = ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length);
+            EXPECT_EQ(head, size < ok.headEnd ? HttpHead::Incomplete : HttpHead::Accepted) << size << " bytes";
+            EXPECT_EQ(bodyOffset, size < ok.headEnd ? 0 : ok.headEnd) << size << " bytes";
+        }
     }
     const std::string missing = "HTTP/1.1 404 Not Found\r\n\r\n";
     for (size_t size = 0; size <= missing.size(); ++size) {
@@ -799,56 +812,153 @@ std::string Mutate(std::string text, std::mt19937& random)
     return text;
 }
 
+// What each mode of the LAN's hostile UPnP device sends (tests/native/hostile_corpus.py):
+// its search answers, and its answers to the description's GET; descriptions are these
+// answers' bodies. Each is cut to 16 KiB, past which only the huge mode's comment goes on
+// (it would make the run several times longer).
+struct HostileCorpus {
+    std::vector<std::string> answers, responses, descriptions;
+};
+constexpr size_t kCorpusBytes = 16 * 1024;
+
+HostileCorpus ReadHostileCorpus()
+{
+    HostileCorpus corpus;
+    for (const auto& entry : std::filesystem::directory_iterator(UPNP_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("answer-", 0) == 0) {
+            corpus.answers.push_back(bytes);
+        } else if (name.rfind("http-", 0) == 0) {
+            const size_t head = bytes.find("\r\n\r\n");
+            std::string body = head == std::string::npos ? bytes : bytes.substr(head + 4);
+            body.resize(std::min(body.size(), kCorpusBytes));
+            bytes.resize(std::min(bytes.size(), kCorpusBytes));
+            corpus.responses.push_back(bytes);
+            corpus.descriptions.push_back(body);
+        }
+    }
+    std::sort(corpus.answers.begin(), corpus.answers.end());  // the seed alone decides a run
+    std::sort(corpus.responses.begin(), corpus.responses.end());
+    std::sort(corpus.descriptions.begin(), corpus.descriptions.end());
+    return corpus;
+}
+
+// VANTREL_MUTATION_SEED repeats a run (each failure says its seed); without it every run takes
+// a seed of its own. VANTREL_MUTATION_ROUNDS runs longer on demand.
+uint32_t MutationSeed()
+{
+    const char* seed = std::getenv("VANTREL_MUTATION_SEED");
+    return seed && *seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
+}
+
+int MutationRounds()
+{
+    const char* rounds = std::getenv("VANTREL_MUTATION_ROUNDS");
+    return rounds && *rounds ? std::atoi(rounds) : 40000;
+}
+
+// A LOCATION taken must name the answering host itself, checked here apart from the parser:
+// "http://" in any case, then 10.77.0.11 and nothing more of a host.
+bool LeadsToTheDevice(const std::string& location)
+{
+    std::string scheme = location.substr(0, 7);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string host = "10.77.0.11";
+    return scheme == "http://" && location.compare(7, host.size(), host) == 0 &&
+           (location.size() == 7 + host.size() || location[7 + host.size()] == ':' || location[7 + host.size()] == '/');
+}
+
+// The fetch hands the parser the bytes so far after every read, and takes its first answer
+// that is not Incomplete: each prefix must give Incomplete or what the whole response gives.
+// Past `checked` bytes a prefix is only taken every so often, to keep the run short; none past
+// the head's bound, which decides by then.
+void ExpectEveryPrefixIncompleteOrFinal(const std::vector<uint8_t>& response, size_t checked)
+{
+    size_t finalOffset = 0;
+    HttpBodyLength finalLength;
+    const HttpHead final = ParseHttpResponse(response.data(), response.size(), finalOffset, finalLength);
+    const size_t last = std::min(response.size(), kMaxHttpHeadBytes + 1);
+    for (size_t size = 0; size < last; size += size < checked ? 1 : 509) {
+        size_t offset = 0;
+        HttpBodyLength length;
+        const HttpHead head = ParseHttpResponse(response.data(), size, offset, length);
+        if (head == HttpHead::Incomplete)
+            continue;
+        ASSERT_EQ(head, final) << "after " << size << " of " << response.size() << " bytes of\n"
+                               << testing::PrintToString(std::string(response.begin(), response.end()));
+        if (head == HttpHead::Accepted) {
+            ASSERT_EQ(offset, finalOffset) << "after " << size << " bytes";
+            ASSERT_EQ(length.Given, finalLength.Given) << "after " << size << " bytes";
+            ASSERT_EQ(length.Bytes, finalLength.Bytes) << "after " << size << " bytes";
+        }
+    }
+}
+
 // Nothing may read outside its bytes (the sanitizers stop the test), and what comes out is
 // clean and within its bounds.
 TEST(UpnpParsers, MutatedInputGivesCleanBoundedResultsOrNone)
 {
-    const std::string descriptions[] = {
+    const uint32_t seed = MutationSeed();
+    const int rounds = MutationRounds();
+    SCOPED_TRACE("VANTREL_MUTATION_SEED=" + std::to_string(seed));
+    std::printf("mutation run: seed %u, %d rounds\n", seed, rounds);
+    HostileCorpus corpus = ReadHostileCorpus();
+    ASSERT_GE(corpus.responses.size(), 13u) << "the hostile device's modes, from " << UPNP_CORPUS;
+    std::vector<std::string> descriptions = {
         kMiniDlna,
         kMiniUpnpd,
         Description(Fields("Tom &amp; &#x4E2D; <![CDATA[<b>]]>", "Caf\xE9", "  A\tB  ") + "<!-- c --><x a='1'/>"),
     };
-    const std::string answers[] = {
+    descriptions.insert(descriptions.end(), corpus.descriptions.begin(), corpus.descriptions.end());
+    std::vector<std::string> answers = {
         "HTTP/1.1 200 OK\r\nST: upnp:rootdevice\r\nLOCATION: http://10.77.0.11:8200/rootDesc.xml\r\n\r\n",
         "HTTP/1.0 200 OK\nlocation: HTTP://10.77.0.11/d.xml\n\n",
         "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: identity\r\n\r\n<root/>",
     };
-    std::mt19937 random(34);
-    for (int round = 0; round < 40000; ++round) {
-        const std::string xml = Mutate(descriptions[round % 3], random);
+    answers.insert(answers.end(), corpus.answers.begin(), corpus.answers.end());
+    answers.insert(answers.end(), corpus.responses.begin(), corpus.responses.end());
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string xml = Mutate(descriptions[round % descriptions.size()], random);
         const std::vector<char> exactXml(xml.begin(), xml.end());
         UpnpDevice device;
         const bool found = ReadUpnpDescription(exactXml.data(), exactXml.size(), device);
-        EXPECT_TRUE(found || (device.FriendlyName.empty() && device.Manufacturer.empty() && device.ModelName.empty()))
-            << "round " << round;
-        EXPECT_TRUE(IsCleanText(device.FriendlyName, kMaxFriendlyNameChars)) << "round " << round;
-        EXPECT_TRUE(IsCleanText(device.Manufacturer, kMaxManufacturerChars)) << "round " << round;
-        EXPECT_TRUE(IsCleanText(device.ModelName, kMaxModelNameChars)) << "round " << round;
-        EXPECT_TRUE(IsCleanText(UpnpDeviceDescription(device), kMaxManufacturerChars + 1 + kMaxModelNameChars))
-            << "round " << round;
+        EXPECT_TRUE(found || (device.FriendlyName.empty() && device.Manufacturer.empty() && device.ModelName.empty()));
+        EXPECT_TRUE(IsCleanText(device.FriendlyName, kMaxFriendlyNameChars));
+        EXPECT_TRUE(IsCleanText(device.Manufacturer, kMaxManufacturerChars));
+        EXPECT_TRUE(IsCleanText(device.ModelName, kMaxModelNameChars));
+        EXPECT_TRUE(IsCleanText(UpnpDeviceDescription(device), kMaxManufacturerChars + 1 + kMaxModelNameChars));
 
-        const std::string answer = Mutate(answers[round % 3], random);
+        const std::string answer = Mutate(answers[round % answers.size()], random);
         const std::vector<uint8_t> exact(answer.begin(), answer.end());
         std::string location;
         if (ParseSsdpAnswer(exact.data(), exact.size(), location)) {
-            EXPECT_LE(location.size(), kMaxLocationBytes) << "round " << round;
-            EXPECT_EQ(location.find_first_of(std::string("\0\t\r\n\x1B\x7F", 6)), std::string::npos) << "round " << round;
+            EXPECT_LE(location.size(), kMaxLocationBytes);
+            EXPECT_EQ(location.find_first_of(std::string("\0\t\r\n\x1B\x7F", 6)), std::string::npos);
         } else {
-            EXPECT_EQ(location, "") << "round " << round;
+            EXPECT_EQ(location, "");
         }
         DescriptionUrl url;
         if (ParseDescriptionLocation(location, kDevice, url)) {
-            EXPECT_NE(url.Port, 0) << "round " << round;
-            EXPECT_EQ(url.Path.front(), '/') << "round " << round;
-            EXPECT_EQ(url.Path.find_first_of(" \r\n"), std::string::npos) << "round " << round;
+            EXPECT_TRUE(LeadsToTheDevice(location)) << location;
+            EXPECT_NE(url.Port, 0);
+            ASSERT_FALSE(url.Path.empty());
+            EXPECT_EQ(url.Path.front(), '/');
+            for (const char c : url.Path)
+                EXPECT_TRUE(c > ' ' && c < 0x7F) << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in "
+                                                 << url.Path;
         }
         size_t bodyOffset = 0;
         HttpBodyLength length;
         if (ParseHttpResponse(exact.data(), exact.size(), bodyOffset, length) == HttpHead::Accepted) {
-            EXPECT_LE(bodyOffset, exact.size()) << "round " << round;
-            EXPECT_LE(bodyOffset, kMaxHttpHeadBytes) << "round " << round;
-            EXPECT_GE(bodyOffset, 14u) << "round " << round;  // "HTTP/1.1 200\n\n" at least
+            EXPECT_LE(bodyOffset, exact.size());
+            EXPECT_LE(bodyOffset, kMaxHttpHeadBytes);
+            EXPECT_GE(bodyOffset, 14u);  // "HTTP/1.1 200\n\n" at least
         }
+        ExpectEveryPrefixIncompleteOrFinal(exact, 256);
     }
 }
 

@@ -66,44 +66,10 @@ void AppendRow(HWND list, const char* address, const char* name, const char* mac
     }
 }
 
-struct OwnedSearch {
-    HWND owner;
-    const char* caption;  // null: any
-    HWND found;
-};
-
-BOOL CALLBACK MatchOwned(HWND hwnd, LPARAM param)
-{
-    auto& search = *reinterpret_cast<OwnedSearch*>(param);
-    char name[16] = "";
-    char caption[64] = "";
-    ::GetClassNameA(hwnd, name, sizeof(name));
-    ::GetWindowTextA(hwnd, caption, sizeof(caption));
-    if (std::strcmp(name, "#32770") == 0 && ::GetWindow(hwnd, GW_OWNER) == search.owner && ::IsWindowVisible(hwnd)
-        && (!search.caption || std::strcmp(caption, search.caption) == 0))
-        search.found = hwnd;
-    return search.found == nullptr;
-}
-
-// A visible dialog or message box owned by `owner`, or null after the deadline.
-HWND WaitForOwned(HWND owner, const char* caption, DWORD ms = kDeadlineMs)
-{
-    OwnedSearch search{owner, caption, nullptr};
-    PumpUntil(
-        [&] {
-            search.found = nullptr;
-            ::EnumThreadWindows(::GetWindowThreadProcessId(owner, nullptr), MatchOwned,
-                                reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        ms);
-    return search.found;
-}
-
 // Reads the message box `owner` shows next and presses OK; empty when none came.
 std::string AnswerBoxOf(HWND owner)
 {
-    HWND box = WaitForOwned(owner, "Vantrel");
+    HWND box = WaitForOwnedBox(owner, kDeadlineMs, "Vantrel");
     if (!box)
         return std::string();
     const std::string text = CVantrelProcess::MessageBoxText(box);
@@ -169,7 +135,7 @@ Reports WriteReports(HWND list)
 HWND OpenDialog(HWND main)
 {
     ::PostMessageA(main, WM_COMMAND, ID_NAME_DEVICE, 0);
-    return WaitForOwned(main, kDialogCaption);
+    return WaitForOwnedBox(main, kDeadlineMs, kDialogCaption);
 }
 
 class DeviceNames : public testing::Test {
@@ -216,7 +182,7 @@ TEST_F(DeviceNames, TheMenuItemNamesEveryRowOfThatMacAtOnceAndAnEmptyNameGivesTh
         ::GetMenuItemRect(nullptr, menu, 1, &item);
         MovePointerTo(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
         ClickLeft();
-        HWND dialog = WaitForOwned(main, kDialogCaption);
+        HWND dialog = WaitForOwnedBox(main, kDeadlineMs, kDialogCaption);
         if (!dialog)
             return;
         seen.first = ReadDialog(dialog);
@@ -325,7 +291,7 @@ TEST_F(DeviceNames, TheDialogRefusesControlCharactersAndOverlongNamesAndStaysOpe
         SelectRow(list, 1);
         ::PostMessageA(main, WM_COMMAND, ID_NAME_DEVICE, 0);
         noMacMessage = AnswerBoxOf(main);
-        noMacDialog = WaitForOwned(main, kDialogCaption, 300) != nullptr;  // absence: a short look
+        noMacDialog = WaitForOwnedBox(main, 300, kDialogCaption) != nullptr;  // absence: a short look
         namesAfter = Names(list);
     });
     ASSERT_EQ(seen.size(), std::size(cases));

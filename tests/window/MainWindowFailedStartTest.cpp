@@ -16,39 +16,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr DWORD kDeadlineMs = CFakeScanNetwork::kDeadlineMs;
 
-HWND WaitForOwnedBox(HWND dialog)
-{
-    HWND box = nullptr;
-    PumpUntil([&] { return (box = FindOwnedBox(dialog)) != nullptr; }, kDeadlineMs);
-    return box;
-}
-
 int RowCount(HWND dialog)
 {
     return static_cast<int>(::SendDlgItemMessageA(dialog, IDC_RESULTS_LIST, LVM_GETITEMCOUNT, 0, 0));
-}
-
-// The first line of the system's own text for `error`, asked of the system here.
-std::string SystemTextStart(DWORD error)
-{
-    char text[512] = "";
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof(text),
-                     nullptr);
-    return std::string(text, std::strcspn(text, "\r\n"));
 }
 
 // A run to its summary, pressed away, until the window is idle with Export on.
 bool ScanToTheEnd(HWND dialog)
 {
     ClickStart(dialog);
-    const HWND summary = WaitForOwnedBox(dialog);
+    const HWND summary = WaitForOwnedBox(dialog, kDeadlineMs);
     if (!summary)
         return false;
     CVantrelProcess::PressOk(summary);
@@ -93,7 +76,7 @@ TEST(MainWindowFailedStart, KeepsTheLastListAndSaysWhy)
             if (seen.firstScan) {
                 noThread = true;
                 ClickStart(window);
-                if (const HWND box = WaitForOwnedBox(window)) {
+                if (const HWND box = WaitForOwnedBox(window, kDeadlineMs)) {
                     seen.message = CVantrelProcess::MessageBoxText(box);
                     CVantrelProcess::PressOk(box);
                     seen.boxGone = PumpUntil([&] { return FindOwnedBox(window) == nullptr; }, kDeadlineMs);
@@ -111,10 +94,11 @@ TEST(MainWindowFailedStart, KeepsTheLastListAndSaysWhy)
     ASSERT_TRUE(network.JoinAll(kDeadlineMs));
     ASSERT_TRUE(seen.firstScan);
     EXPECT_EQ(seen.rowsBefore, 4);
-    EXPECT_EQ(seen.message.rfind("The scan could not start: ", 0), 0u) << seen.message;
-    const std::string reason = SystemTextStart(ERROR_NOT_ENOUGH_MEMORY);
-    ASSERT_FALSE(reason.empty());
-    EXPECT_NE(seen.message.find(reason), std::string::npos) << seen.message;
+    // The system's own words for ERROR_NOT_ENOUGH_MEMORY: Wine's, or Windows'.
+    EXPECT_TRUE(seen.message == "The scan could not start: Not enough memory." ||
+                seen.message == "The scan could not start: Not enough memory resources are available to process "
+                                "this command.")
+        << seen.message;
     EXPECT_TRUE(seen.boxGone);
     EXPECT_EQ(seen.rowsAfter, 4) << "the last run's rows went";
     EXPECT_TRUE(seen.exportAfter);

@@ -97,8 +97,8 @@ protected:
     // without a summary.
     bool EndRunAtItsSummary(HWND dialog)
     {
-        HWND box = nullptr;
-        if (!PumpUntil([&] { return (box = FindOwnedBox(dialog)) != nullptr; }, kDeadlineMs))
+        const HWND box = WaitForOwnedBox(dialog, kDeadlineMs);
+        if (!box)
             return false;
         m_Seen.summary = CVantrelProcess::MessageBoxText(box);
         CVantrelProcess::PressOk(box);
@@ -186,31 +186,6 @@ TEST_F(MainWindowScan, AStopWhileNamesAreLookedUpEndsTheRunWithTheHostsFound)
     EXPECT_EQ(m_Seen.finalRows, kSortedRows);
 }
 
-// The window's own dialogs that are up, by their captions.
-struct OwnedSearch {
-    HWND owner;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchOwnedDialog(HWND hwnd, LPARAM param)
-{
-    auto& search = *reinterpret_cast<OwnedSearch*>(param);
-    char text[64] = "";
-    ::GetWindowTextA(hwnd, text, sizeof(text));
-    if (::GetWindow(hwnd, GW_OWNER) == search.owner && ::IsWindowVisible(hwnd) && std::strcmp(text, search.caption) == 0)
-        search.found = hwnd;
-    return search.found == nullptr;
-}
-
-HWND FindOwnedDialog(HWND dialog, const char* caption)
-{
-    OwnedSearch search{dialog, caption, nullptr};
-    ::EnumThreadWindows(::GetWindowThreadProcessId(dialog, nullptr), MatchOwnedDialog,
-                        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // Where a dialog of the window's own is up when a close comes from outside.
 struct OwnDialogCase {
     const char* what;
@@ -247,7 +222,7 @@ TEST_P(MainWindowOwnDialog, ACloseIsRefusedWithTheDialogInFrontAndWorksOnceItIsC
             ::PostMessageA(dialog, WM_COMMAND, ID_NAME_DEVICE, 0);
         }
         HWND own = nullptr;
-        if (!PumpUntil([&] { return (own = FindOwnedDialog(dialog, caption)) != nullptr; }, kDeadlineMs))
+        if (!PumpUntil([&] { return (own = FindOwnedBox(dialog, caption)) != nullptr; }, kDeadlineMs))
             return;
         opened = true;
         ::PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -256,7 +231,7 @@ TEST_P(MainWindowOwnDialog, ACloseIsRefusedWithTheDialogInFrontAndWorksOnceItIsC
         windowStayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
         dialogStayed = ::IsWindow(own) && ::IsWindowVisible(own);
         dialogInFront = ::GetForegroundWindow() == own;
-        summaryStayed = !c.overTheSummary || FindOwnedDialog(dialog, "Vantrel") != nullptr;
+        summaryStayed = !c.overTheSummary || FindOwnedBox(dialog, "Vantrel") != nullptr;
         ::PostMessageA(own, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         dialogClosed = PumpUntil([&] { return !::IsWindow(own); }, kDeadlineMs);
         ::PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -275,9 +250,10 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, MainWindowOwnDialog,
                          testing::Values(OwnDialogCase{"the About box over the summary", true},
                                          OwnDialogCase{"the Name dialog during a run", false}));
 
-// Where the window's run is when the user acts, and what the user does there.
-enum class Phase { Starting, Running, Stopping, Ending, Summary };
-enum class Act { Close, PressStart };
+// Where the window's run is when the user acts, and what the user does there; or run
+// messages of a run that is over reach it (as a run's thread's late posts would).
+enum class Phase { Idle, Starting, Running, Stopping, Ending, Summary };
+enum class Act { Close, PressStart, StaleRunMessages };
 
 struct PhaseCase {
     const char* what;
@@ -298,18 +274,33 @@ class MainWindowRunPhase : public MainWindowScan, public testing::WithParamInter
 protected:
     MainWindowRunPhase() { m_Network.AddUnnamedHosts(kMoreHosts); }
 
-    static void PostAct(HWND dialog, Act act)
+    void PostAct(HWND dialog, Act act)
     {
-        if (act == Act::Close)
+        if (act == Act::Close) {
             ::PostMessageA(dialog, WM_CLOSE, 0, 0);
-        else
+        } else if (act == Act::PressStart) {
             ClickStart(dialog);
+        } else {
+            // A run's thread's posts as ui/CorvaleDlg.cpp numbers them: its start, results
+            // waiting, its end (with a count no run found). Sent: handled when this returns.
+            DWORD_PTR result = 0;
+            for (const UINT message : {WM_APP + 1, WM_APP + 4, WM_APP + 2})
+                m_StaleHandled = ::SendMessageTimeoutA(dialog, message, message == WM_APP + 2 ? 99 : 0, 0, SMTO_NORMAL,
+                                                       kDeadlineMs, &result) != 0 && m_StaleHandled;
+        }
     }
 
     // Brings the window into `phase` and acts there. Starting and Ending last only until the
     // window's next message: the act is posted from the window's own thread, ahead of it.
     bool ActIn(HWND dialog, Phase phase, Act act)
     {
+        if (phase == Phase::Idle) {
+            PostAct(dialog, act);
+            m_IdleUntouched = StartCaption(dialog) == "Start Scan" && IsControlEnabled(dialog, IDC_START_SCAN) &&
+                              !FindOwnedBox(dialog) && ReadRows(dialog).empty();
+            ClickStart(dialog);  // and the window still runs a scan
+            return true;
+        }
         if (phase == Phase::Starting) {
             RunOnWindowThread(dialog, [&] {
                 PostAct(dialog, act);
@@ -321,8 +312,8 @@ protected:
         ClickStart(dialog);
         if (phase == Phase::Summary) {
             m_Network.ReleaseLookups();
-            HWND box = nullptr;
-            if (!PumpUntil([&] { return (box = FindOwnedBox(dialog)) != nullptr; }, kDeadlineMs))
+            const HWND box = WaitForOwnedBox(dialog, kDeadlineMs);
+            if (!box)
                 return false;
             m_Seen.summary = CVantrelProcess::MessageBoxText(box);
             PostAct(dialog, act);
@@ -351,6 +342,9 @@ protected:
         });
         return ended;
     }
+
+    bool m_IdleUntouched = false;
+    bool m_StaleHandled = true;  // false once the window did not answer one in time
 };
 
 TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
@@ -359,6 +353,7 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
     bool acted = false;
     bool runningUnstopped = false;  // after a press while Starting
     bool rowsDoneAtSummary = false;
+    bool noBoxAfter = false;
     Run([&](HWND dialog) {
         acted = ActIn(dialog, c.phase, c.act);
         if (!acted)
@@ -373,14 +368,16 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
                                IsControlEnabled(dialog, IDC_START_SCAN);
         }
         m_Network.ReleaseLookups();
-        HWND box = nullptr;
-        if (!PumpUntil([&] { return (box = FindOwnedBox(dialog)) != nullptr; }, kDeadlineMs))
+        if (!WaitForOwnedBox(dialog, kDeadlineMs))
             return;
         // The summary comes after the last slice: every row is there and named.
         const std::vector<Row> rows = ReadRows(dialog);
         rowsDoneAtSummary = rows.size() == 4 + kMoreHosts &&
                             std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.textColor == kBlack; });
         EndRunAtItsSummary(dialog);
+        // Absence: whatever the act left queued has been handled by now.
+        PumpMessages(200);
+        noBoxAfter = FindOwnedBox(dialog) == nullptr;
     });
     ASSERT_TRUE(acted) << "the window never reached the phase";
     EXPECT_EQ(m_Network.PlatformsMade(), 1) << "a second run started";
@@ -403,6 +400,11 @@ TEST_P(MainWindowRunPhase, TheWindowAnswersTheActInEveryPhase)
     if (c.phase == Phase::Starting) {
         EXPECT_TRUE(runningUnstopped) << "a press while starting stopped the run";
     }
+    if (c.phase == Phase::Idle) {
+        EXPECT_TRUE(m_IdleUntouched) << "an idle window took a run's messages";
+    }
+    EXPECT_TRUE(noBoxAfter) << "a box after the summary";
+    EXPECT_TRUE(m_StaleHandled) << "the window hung on a stale run message";
     EXPECT_EQ(m_Seen.summary, kAllSystems);
     EXPECT_TRUE(rowsDoneAtSummary) << "the summary came before the last results";
     EXPECT_TRUE(m_Seen.idleAgain);
@@ -417,7 +419,11 @@ INSTANTIATE_TEST_SUITE_P(Phases, MainWindowRunPhase,
                                          PhaseCase{"Start while stopping", Phase::Stopping, Act::PressStart},
                                          PhaseCase{"close while ending, slices queued", Phase::Ending, Act::Close},
                                          PhaseCase{"Start while ending, slices queued", Phase::Ending, Act::PressStart},
-                                         PhaseCase{"close while the summary is up", Phase::Summary, Act::Close}));
+                                         PhaseCase{"close while the summary is up", Phase::Summary, Act::Close},
+                                         PhaseCase{"Start while the summary is up", Phase::Summary, Act::PressStart},
+                                         PhaseCase{"stale run messages when idle", Phase::Idle, Act::StaleRunMessages},
+                                         PhaseCase{"stale run messages at the summary", Phase::Summary,
+                                                   Act::StaleRunMessages}));
 
 // A Start Scan the test did not wire to a made-up network reaches the window's recording
 // platform, never the system's: the run asks it for its calls, sends nothing, finds no one.

@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "ui/CorvaleDlg.h"
 #include "TestMainWindow.h"
+#include "Wait.h"
 
 #include <commctrl.h>
 
@@ -114,6 +115,7 @@ bool IsControlEnabled(HWND dialog, int id)
 namespace {
 struct BoxSearch {
     HWND owner;
+    const char* caption;  // null: any
     HWND box;
 };
 
@@ -121,18 +123,28 @@ BOOL CALLBACK MatchOwnedBox(HWND hwnd, LPARAM param)
 {
     auto& search = *reinterpret_cast<BoxSearch*>(param);
     char name[16] = "";
+    char caption[64] = "";
     ::GetClassNameA(hwnd, name, sizeof(name));
-    if (std::strcmp(name, "#32770") == 0 && ::GetWindow(hwnd, GW_OWNER) == search.owner && ::IsWindowVisible(hwnd))
+    ::GetWindowTextA(hwnd, caption, sizeof(caption));
+    if (std::strcmp(name, "#32770") == 0 && ::GetWindow(hwnd, GW_OWNER) == search.owner && ::IsWindowVisible(hwnd) &&
+        (!search.caption || std::strcmp(caption, search.caption) == 0))
         search.box = hwnd;
     return search.box == nullptr;
 }
 }  // namespace
 
-HWND FindOwnedBox(HWND dialog)
+HWND FindOwnedBox(HWND owner, const char* caption)
 {
-    BoxSearch search{dialog, nullptr};
-    ::EnumThreadWindows(::GetWindowThreadProcessId(dialog, nullptr), MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
+    BoxSearch search{owner, caption, nullptr};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(owner, nullptr), MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
     return search.box;
+}
+
+HWND WaitForOwnedBox(HWND owner, DWORD ms, const char* caption)
+{
+    HWND box = nullptr;
+    PumpUntil([&] { return (box = FindOwnedBox(owner, caption)) != nullptr; }, ms);
+    return box;
 }
 
 INT_PTR RunMainWindow(const DiscoveryPlatform& discovery, std::function<void(HWND)> action)

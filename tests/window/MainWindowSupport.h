@@ -50,8 +50,11 @@ void ClickStart(HWND dialog);
 // What the Start Scan button says.
 std::string StartCaption(HWND dialog);
 bool IsControlEnabled(HWND dialog, int id);
-// A visible dialog of the window's thread that the window owns (a message box), or null.
-HWND FindOwnedBox(HWND dialog);
+// A visible dialog of the window's thread that `owner` owns (a message box, the About box),
+// with the caption `caption` where one is given; null when there is none.
+HWND FindOwnedBox(HWND owner, const char* caption = nullptr);
+// The same, waited for up to `ms`; null when none came.
+HWND WaitForOwnedBox(HWND owner, DWORD ms, const char* caption = nullptr);
 
 // Runs the main window with `discovery`; `action` gets it once it shows and must end it
 // (the dialog is closed after 20 s otherwise). Returns what DoModal returned.

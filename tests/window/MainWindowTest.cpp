@@ -140,8 +140,7 @@ TEST(MainWindow, EnterStartsAScanAndDoesNotEndTheWindowButTheCloseBoxDoes)
             if (!PumpUntil([&] { return entered.load() != nullptr; }, 20000))
                 return;
             const HWND hwnd = entered;
-            HWND box = nullptr;
-            if (PumpUntil([&] { return (box = FindOwnedBox(hwnd)) != nullptr; }, 10000)) {
+            if (const HWND box = WaitForOwnedBox(hwnd, 10000)) {
                 ::EnumChildWindows(box, KeepLongestText, reinterpret_cast<LPARAM>(&summary));
                 ::PostMessageA(box, WM_COMMAND, IDOK, 0);
             }

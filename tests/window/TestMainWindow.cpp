@@ -134,8 +134,8 @@ void DriveWindow(CTestMainWindow& dialog, const std::function<void(HWND dialog)>
 
 std::string AnswerMessageBox(HWND dialog)
 {
-    HWND box = nullptr;
-    if (!PumpUntil([&] { return (box = FindOwnedBox(dialog)) != nullptr; }, kWaitMs * 2))
+    const HWND box = WaitForOwnedBox(dialog, kWaitMs * 2);
+    if (!box)
         return std::string();
     const std::string text = CVantrelProcess::MessageBoxText(box);
     CVantrelProcess::PressOk(box);
