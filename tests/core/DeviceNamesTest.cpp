@@ -292,7 +292,7 @@ TEST(ShownNames, AnOwnNameByMacWinsOverTheFoundNameByAddressAndGivesItBackWhenRe
           {Step::Redraw, "10.1.2.5", kMac, "Office desk", "desktop-pc"}}},
         {"a new run forgets the last run's found names",
          {{Step::Found, "10.1.2.5", kMac, "old-name", "old-name"},
-          {Step::Forget},
+          {Step::Forget, "", "", "", ""},
           {Step::Own, "", "", "", "", desk},
           {Step::Redraw, "10.1.2.5", kMac, "new-name", "Office desk"},
           {Step::Own, "", "", "", "", {}},

@@ -548,7 +548,9 @@ TEST(UpnpSearch, AnAnswerInTimeCountsThoughTheReaderWasHeldUpPastTheWindow)
     network.Release();
     ASSERT_TRUE(search.WaitForReaderEnd(kWaitMs));
     EXPECT_GE(network.Elapsed(), 1280u) << "the reader was not held up";
-    EXPECT_EQ(AwaitDevice(search, kTv).FriendlyName, "Living Room TV");
+    UpnpDevice tv;
+    ASSERT_TRUE(AwaitDevice(search, kTv, tv));
+    EXPECT_EQ(tv.FriendlyName, "Living Room TV");
 }
 
 TEST(UpnpSearch, AHostThatAnswersOnlyItsOwnSearchIsAskedAtItsAddress)
