@@ -131,31 +131,28 @@ public:
 
     int Send(const char* data, size_t size, DWORD ms, size_t& sent) override
     {
-        sent = 0;
-        const DWORD start = ::GetTickCount();
-        for (;;) {
-            const int result = ::send(m_Socket.Get(), data, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
-            if (result >= 0) {
-                sent = static_cast<size_t>(result);
-                return 0;
-            }
-            const int error = ::WSAGetLastError();
-            if (error != WSAEWOULDBLOCK)
-                return error;
-            WSANETWORKEVENTS events{};
-            if (const int waited = WaitForEvents(start, ms, events))
-                return waited;
-        }
+        const int length = static_cast<int>(std::min<size_t>(size, INT_MAX));
+        return Transfer([&] { return ::send(m_Socket.Get(), data, length, 0); }, ms, sent);
     }
 
     int Receive(char* buffer, size_t size, DWORD ms, size_t& received) override
     {
-        received = 0;
+        const int length = static_cast<int>(std::min<size_t>(size, INT_MAX));
+        return Transfer([&] { return ::recv(m_Socket.Get(), buffer, length, 0); }, ms, received);
+    }
+
+private:
+    // Calls `io` (a send or a receive) until it moves bytes or fails other than by blocking,
+    // waiting for the socket's events or the stop between the calls, within `ms`.
+    template <typename Io>
+    int Transfer(Io io, DWORD ms, size_t& moved)
+    {
+        moved = 0;
         const DWORD start = ::GetTickCount();
         for (;;) {
-            const int result = ::recv(m_Socket.Get(), buffer, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
+            const int result = io();
             if (result >= 0) {
-                received = static_cast<size_t>(result);
+                moved = static_cast<size_t>(result);
                 return 0;
             }
             const int error = ::WSAGetLastError();
@@ -167,7 +164,6 @@ public:
         }
     }
 
-private:
     // Waits for the socket's next network events (a call that would block records the next
     // one of its kind) or the stop, within `ms` from `start`; takes the events and clears them.
     int WaitForEvents(DWORD start, DWORD ms, WSANETWORKEVENTS& events)

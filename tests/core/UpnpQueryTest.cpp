@@ -394,6 +394,16 @@ bool IsGroupSearch(uint32_t to)
     return to == 0xEFFFFFFA;
 }
 
+// The TV (minidlna) answers the group search `at` ms after it left and serves its description.
+void ServeTvAnsweringTheGroupAt(CFakeUpnpNetwork& network, DWORD at)
+{
+    network.Answers = [at](uint32_t to, const std::string&) {
+        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", at)}
+                                 : std::vector<Datagram>{};
+    };
+    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+}
+
 // ---------------------------------------------------------------- the searches
 
 TEST(UpnpSearch, OneGroupSearchOutOfTheScannedAdapterAndEachAnswerGoesToItsOwnHost)
@@ -516,11 +526,7 @@ TEST(UpnpSearch, TheWindowEndsWithTheSilentAddressesUnlessTheGroupSearchLeftLate
         SCOPED_TRACE(testing::Message() << c.openMs << " + " << c.at);
         CFakeUpnpNetwork network;
         network.OpenDelayMs = c.openMs;
-        network.Answers = [&c](uint32_t to, const std::string&) {
-            return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", c.at)}
-                                     : std::vector<Datagram>{};
-        };
-        network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+        ServeTvAnsweringTheGroupAt(network, c.at);
         CUpnpSearch search(network.Platform(), nullptr);
         search.Begin(Range());
         network.Release();
@@ -538,11 +544,7 @@ TEST(UpnpSearch, AnAnswerInTimeCountsThoughTheReaderWasHeldUpPastTheWindow)
     CFakeUpnpNetwork network;
     network.StallAtMs = 1080;
     network.StallMs = 200;
-    network.Answers = [](uint32_t to, const std::string&) {
-        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 1090)}
-                                 : std::vector<Datagram>{};
-    };
-    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    ServeTvAnsweringTheGroupAt(network, 1090);
     CUpnpSearch search(network.Platform(), nullptr);
     search.Begin(Range());
     network.Release();
@@ -615,11 +617,7 @@ TEST(UpnpSearch, ADeviceAskedForBeforeItsAnswerIsReadWhenTheAnswerComesNotAtTheW
 TEST(UpnpSearch, TheHandlersOfHostsThatNeverAnsweredAreLetGoWhenTheWindowEnds)
 {
     CFakeUpnpNetwork network;
-    network.Answers = [](uint32_t to, const std::string&) {
-        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 40)}
-                                 : std::vector<Datagram>{};
-    };
-    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    ServeTvAnsweringTheGroupAt(network, 40);
     const auto held = std::make_shared<int>(0);
     std::atomic<int> told{0};
     CUpnpSearch search(network.Platform(), nullptr);
@@ -863,11 +861,7 @@ TEST(UpnpSearch, AFailedGroupSendLeavesTheHostsOwnSearches)
 TEST(UpnpSearch, ASecondHandlerForTheSameHostIsToldAtMostOnceBetweenThem)
 {
     CFakeUpnpNetwork network;
-    network.Answers = [](uint32_t to, const std::string&) {
-        return IsGroupSearch(to) ? std::vector<Datagram>{AnswerFrom(kTv, "http://10.1.2.5:8200/d.xml", 40)}
-                                 : std::vector<Datagram>{};
-    };
-    network.Servers[{kTv, 8200}] = Serving(Ok(Description("Living Room TV", "Justin Maggard", "MiniDLNA")));
+    ServeTvAnsweringTheGroupAt(network, 40);
     const auto held = std::make_shared<int>(0);
     std::atomic<int> told{0};
     CUpnpSearch search(network.Platform(), nullptr);
