@@ -1,6 +1,7 @@
 #include "TestMainWindow.h"
 
 #include "JoinedThread.h"
+#include "MainWindowSupport.h"
 #include "PointerSupport.h"
 #include "VantrelDriver.h"
 #include "WindowTestSupport.h"
@@ -113,6 +114,29 @@ CTestMainWindow::~CTestMainWindow()
         ADD_FAILURE() << "a link of the window opened " << address << ", and the test did not expect it";
 }
 
+namespace {
+
+// Ends what a test that stopped early (a wait that ran out under load) left up over the
+// window, innermost first: the window refuses a close while a dialog of its own is up, and a
+// test must fail, never hang.
+void EndBoxesLeftUp(HWND window)
+{
+    for (int round = 0; round < 8; ++round) {
+        HWND box = FindOwnedBox(window);
+        if (!box)
+            return;
+        while (const HWND inner = FindOwnedBox(box))
+            box = inner;
+        for (const int id : {IDCANCEL, IDOK}) {
+            ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+            if (PumpUntil([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 2000))
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 void DriveWindow(CTestMainWindow& dialog, const std::function<void(HWND dialog)>& drive)
 {
     std::atomic<HWND> shown{nullptr};
@@ -123,8 +147,10 @@ void DriveWindow(CTestMainWindow& dialog, const std::function<void(HWND dialog)>
         ::SetForegroundWindow(shown);
         drive(shown);
         ParkPointer();
-        if (::IsWindow(shown))
-            ::PostMessageA(shown, WM_CLOSE, 0, 0);
+        if (!::IsWindow(shown))
+            return;
+        EndBoxesLeftUp(shown);
+        ::PostMessageA(shown, WM_CLOSE, 0, 0);
     });
     ASSERT_TRUE(driver.Started());
     WhenDialogShows("Vantrel", [&shown](HWND hwnd) { shown = hwnd; });
