@@ -106,6 +106,8 @@ void EnterAndClick(HWND dialog, const std::string& name, int button = IDOK)
 {
     ::SendDlgItemMessageA(dialog, IDC_DEVICE_NAME, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     const HWND control = ::GetDlgItem(dialog, button);
+    // A click before X shows the dialog goes to the window under it (seen on a loaded machine).
+    PumpUntilOnScreen(control);
     ClickAt(control, CenterOf(control));
 }
 
