@@ -201,15 +201,15 @@ KnownDeviceMap ReadKnownDevices()
     return ReadKnownDevices(key.Get());
 }
 
-bool HasKnownDevices()
+std::set<std::string> ReadKnownMacs()
 {
+    std::set<std::string> macs;
     HKEY opened = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKnownDevicesKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
+        return macs;
     const CRegKey key(opened);
-    bool found = false;
-    ForEachDeviceKey(key.Get(), [&found](const std::string&, const char*) { found = true; });
-    return found;
+    ForEachDeviceKey(key.Get(), [&macs](const std::string& mac, const char*) { macs.insert(mac); });
+    return macs;
 }
 
 LONG RecordSightings(const std::vector<DeviceSighting>& seen, const std::string& now,

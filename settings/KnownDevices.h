@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ bool ParseStoreTime(const std::string& text, uint64_t& time);
 // Every device the store holds; a subkey not named by a MAC address is left out. Empty when
 // the key cannot be opened.
 KnownDeviceMap ReadKnownDevices();
-// True when the store holds at least one device (cheaper than reading it all).
-bool HasKnownDevices();
+// The MAC addresses of every device the store holds, without reading their values (what a
+// run needs to tell a new device).
+std::set<std::string> ReadKnownMacs();
 
 // Remembers every sighting as seen at `now` (a FormatStoreTime text): Last Seen, Last Address
 // and Last Name; First Seen too where the device has none usable. A sighting whose MAC or

@@ -8,6 +8,7 @@
 #include "scan/LocalNetwork.h"
 #include "scan/ScanRun.h"
 #include "ui/ListResultsSink.h"
+#include "ui/NewDevices.h"
 #include "ui/ShownNames.h"
 #include "winlib/Button.h"
 #include "winlib/Dialog.h"
@@ -16,6 +17,10 @@
 #include "winlib/Menu.h"
 #include "winlib/MessageBox.h"
 #include "winlib/Static.h"
+
+#include <memory>
+#include <set>
+#include <string>
 
 class CCorvaleDlg : public CDialog {
 public:
@@ -137,7 +142,8 @@ private:
     int m_RunFound = 0;
     bool m_Closing = false;
     bool m_RunLeftBehind = false;
-    CListResultsSink m_RunRows{m_ResultsList, &m_ShownNames};
+    CNewDevices m_NewDevices;
+    CListResultsSink m_RunRows{m_ResultsList, &m_ShownNames, &m_NewDevices};
     CMessageBox m_SummaryBox;
     ScanPlatformsFactory m_ScanPlatforms = SystemScanPlatforms;
     RunThreadStart m_StartRunThread = StartRunThread;
@@ -152,6 +158,16 @@ private:
     void OnCopyAddress();
     void ShowAboutBox();
     // ---- end of Copy IP Address and About ----
+
+    // ---- devices new since the last scan ----
+    // The store as the run began, read beside its probes; `serial`: the run's.
+    void OnKnownDevicesRead(WPARAM serial);
+    // Rows already named when the store was read get the new devices' colour and mark.
+    void MarkNewRows();
+    int CountNewRows() const;
+    WPARAM m_RunSerial = 0;
+    std::shared_ptr<std::set<std::string>> m_KnownAtStart;  // filled beside the run's probes
+    // ---- end of devices new since the last scan ----
 
     // ---- own device names ----
     // "Name This Device..." on the selected row: the dialog, the store, then every row.

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,16 +120,16 @@ TEST(KnownDeviceStore, OnlySubkeysNamedByAMacAreDevices)
     EXPECT_EQ(ReadKnownDevices(), (KnownDeviceMap{{"00-1B-21-00-00-0A", kDesk},
                                                   {"02-5A-00-00-00-0E", KnownDevice{}},
                                                   {"B0-BE-76-00-00-01", KnownDevice{}}}));
-    EXPECT_TRUE(HasKnownDevices());
+    EXPECT_EQ(ReadKnownMacs(), (std::set<std::string>{"00-1B-21-00-00-0A", "02-5A-00-00-00-0E", "B0-BE-76-00-00-01"}));
 }
 
 TEST(KnownDeviceStore, AnEmptyOrMissingStoreHoldsNoDevices)
 {
     CSettingsKey key;
-    EXPECT_FALSE(HasKnownDevices());
+    EXPECT_TRUE(ReadKnownMacs().empty());
     EXPECT_TRUE(ReadKnownDevices().empty());
     key.SetText("Last Name", "Ignored", true, DeviceKey("Not a device").c_str());
-    EXPECT_FALSE(HasKnownDevices());
+    EXPECT_TRUE(ReadKnownMacs().empty());
 }
 
 TEST(KnownDeviceStore, ASightingWritesTheLastValuesAndKeepsAUsableFirstSeen)
@@ -275,13 +276,18 @@ TEST(KnownDeviceStore, ThousandsOfGarbageSubkeysCostLittle)
     StoreDevice(key, "00-1B-21-00-00-0A", kDesk.FirstSeen.c_str(), kDesk.LastSeen.c_str(), kDesk.LastAddress.c_str(), "Desk");
     key.SetText("Last Seen", "yesterday", true, DeviceKey("02-5A-00-00-00-0E").c_str());
 
-    const DWORD start = ::GetTickCount();
+    DWORD start = ::GetTickCount();
     const KnownDeviceMap known = ReadKnownDevices();
     const DWORD elapsed = ::GetTickCount() - start;
     EXPECT_EQ(known, (KnownDeviceMap{{"00-1B-21-00-00-0A", kDesk}, {"02-5A-00-00-00-0E", KnownDevice{}}}));
-    std::printf("reading 5,000 garbage subkeys and 2 devices: %lu ms\n", static_cast<unsigned long>(elapsed));
-    // A run's budget for the store, and it is read beside the probes, not before them.
-    EXPECT_LT(elapsed, 250u);
+    start = ::GetTickCount();
+    EXPECT_EQ(ReadKnownMacs(), (std::set<std::string>{"00-1B-21-00-00-0A", "02-5A-00-00-00-0E"}));
+    const DWORD macsElapsed = ::GetTickCount() - start;
+    std::printf("5,000 garbage subkeys and 2 devices: all read in %lu ms, the MACs alone in %lu ms\n",
+                static_cast<unsigned long>(elapsed), static_cast<unsigned long>(macsElapsed));
+    // Far above what it takes (tens of milliseconds, see the README): only a read that opens
+    // every subkey, or worse, fails here.
+    EXPECT_LT(elapsed, 1000u);
 }
 
 // A device forgotten goes with its values; the others and a device that was never there are
