@@ -95,7 +95,8 @@ void ForEachDeviceKey(HKEY devices, Each each)
     }
 }
 
-KnownDeviceMap ReadKnownDevices(HKEY devices)
+// Every device of `devices`; with `lastSeenOnly` no other value is read (what pruning needs).
+KnownDeviceMap ReadKnownDevices(HKEY devices, bool lastSeenOnly)
 {
     KnownDeviceMap known;
     ForEachDeviceKey(devices, [&](const std::string& mac, const char* name) {
@@ -105,7 +106,10 @@ KnownDeviceMap ReadKnownDevices(HKEY devices)
             return;
         }
         const CRegKey key(opened);
-        known[mac] = ReadDevice(key.Get());
+        if (lastSeenOnly)
+            known[mac].LastSeen = UsableTime(ReadText(key.Get(), kLastSeenValue));
+        else
+            known[mac] = ReadDevice(key.Get());
     });
     return known;
 }
@@ -198,7 +202,7 @@ KnownDeviceMap ReadKnownDevices()
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKnownDevicesKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return KnownDeviceMap();
     const CRegKey key(opened);
-    return ReadKnownDevices(key.Get());
+    return ReadKnownDevices(key.Get(), false);
 }
 
 std::set<std::string> ReadKnownMacs()
@@ -235,7 +239,7 @@ LONG RecordSightings(const std::vector<DeviceSighting>& seen, const std::string&
                            nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
         subkeys <= kMaxKnownDevices)
         return status;
-    const LONG forgotten = ForgetDevices(devices.Get(), DevicesToForget(ReadKnownDevices(devices.Get()), ownNamed));
+    const LONG forgotten = ForgetDevices(devices.Get(), DevicesToForget(ReadKnownDevices(devices.Get(), true), ownNamed));
     return status != ERROR_SUCCESS ? status : forgotten;
 }
 

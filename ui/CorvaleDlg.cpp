@@ -13,6 +13,7 @@
 #include "ui/Clipboard.h"
 #include "ui/DeviceNameDlg.h"
 #include "ui/HelpPage.h"
+#include "ui/KnownDevicesDlg.h"
 #include "ui/ListResultsSink.h"
 #include "ui/ResultsListSetup.h"
 #include "ui/ScanResultTexts.h"
@@ -154,6 +155,9 @@ BOOL CCorvaleDlg::OnInitDialog()
             ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
             ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
         }
+        char known[256] = "";
+        if (::LoadStringA(AfxGetResourceHandle(), IDS_KNOWN_DEVICES, known, sizeof(known)) > 0)
+            ::AppendMenuA(systemMenu, MF_STRING, IDM_KNOWN_DEVICES, known);
     }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -442,6 +446,9 @@ bool CCorvaleDlg::OnCommand(int id, int code)
         return true;
     case ID_NAME_DEVICE:
         OnNameDevice();
+        return true;
+    case ID_KNOWN_DEVICES:
+        ShowKnownDevices();
         return true;
     default:
         return false;
@@ -813,10 +820,16 @@ bool CCorvaleDlg::OnCopyAndAboutMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT&
 bool CCorvaleDlg::OnSysCommand(UINT id, LPARAM)
 {
     // The system keeps the low four bits of a command for itself.
-    if ((id & 0xFFF0) != IDM_ABOUTBOX)
+    switch (id & 0xFFF0) {
+    case IDM_ABOUTBOX:
+        ShowAboutBox();
+        return true;
+    case IDM_KNOWN_DEVICES:
+        ShowKnownDevices();
+        return true;
+    default:
         return false;
-    ShowAboutBox();
-    return true;
+    }
 }
 
 LRESULT CCorvaleDlg::OnLinkClicked(WPARAM wp, LPARAM)
@@ -835,9 +848,13 @@ void CCorvaleDlg::ShowAboutBox()
 void CCorvaleDlg::OnListRightClick(const NMHDR&, LRESULT& result)
 {
     result = 0;
-    // The list selects the row under the pointer before it reports the click.
-    if (m_ResultsList.GetNextItem(-1, LVNI_SELECTED) < 0 || !m_pContextPopup)
+    if (!m_pContextPopup)
         return;
+    // The list selects the row under the pointer before it reports the click; where no row
+    // is, only Known Devices is offered.
+    const UINT rowCommands = m_ResultsList.GetNextItem(-1, LVNI_SELECTED) >= 0 ? MF_ENABLED : MF_GRAYED;
+    ::EnableMenuItem(m_pContextPopup, ID_COPY_ADDRESS, MF_BYCOMMAND | rowCommands);
+    ::EnableMenuItem(m_pContextPopup, ID_NAME_DEVICE, MF_BYCOMMAND | rowCommands);
     POINT pointer{};
     ::GetCursorPos(&pointer);
     ::TrackPopupMenu(m_pContextPopup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0,
@@ -887,6 +904,26 @@ int CCorvaleDlg::CountNewRows() const
     for (int row = 0; row < rows; ++row)
         count += m_NewDevices.IsNew(m_ResultsList.GetItemText(row, kMacColumn)) ? 1 : 0;
     return count;
+}
+
+void CCorvaleDlg::SetWakePlatform(WakePlatform wake)
+{
+    m_WakePlatform = std::move(wake);
+}
+
+void CCorvaleDlg::ShowKnownDevices()
+{
+    // The rows are those of the last run (or of the one under way).
+    std::set<std::string> answered;
+    const int rows = m_ResultsList.GetItemCount();
+    for (int row = 0; row < rows; ++row)
+        answered.insert(m_ResultsList.GetItemText(row, kMacColumn));
+    CKnownDevicesDlg dialog(this, std::move(answered), m_WakePlatform);
+    dialog.DoModal();
+    if (!dialog.ForgotAny())
+        return;
+    m_ShownNames.SetOwnNames(ReadDeviceNames());
+    ShowOwnNames();
 }
 
 // ---- end of devices new since the last scan ----

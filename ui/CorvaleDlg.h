@@ -7,6 +7,7 @@
 #include "controls/xShadeButton.h"
 #include "scan/LocalNetwork.h"
 #include "scan/ScanRun.h"
+#include "scan/WakeSender.h"
 #include "ui/ListResultsSink.h"
 #include "ui/NewDevices.h"
 #include "ui/ShownNames.h"
@@ -35,6 +36,8 @@ public:
     void SetScanPlatforms(ScanPlatformsFactory platforms);
     // How each run's thread starts (the system's unless a test gives another).
     void SetRunThreadStart(RunThreadStart start);
+    // How Known Devices wakes a device (the system's unless a test gives another).
+    void SetWakePlatform(WakePlatform wake);
     // True when the window closed while its run's threads were still under way after the wait
     // the close gives them: the process then ends without them.
     bool LeftARunBehind() const { return m_RunLeftBehind; }
@@ -165,6 +168,9 @@ private:
     // Rows already named when the store was read get the new devices' colour and mark.
     void MarkNewRows();
     int CountNewRows() const;
+    // The Known Devices dialog, from the list's menu and the system menu.
+    void ShowKnownDevices();
+    WakePlatform m_WakePlatform = SystemWakePlatform();
     WPARAM m_RunSerial = 0;
     std::shared_ptr<std::set<std::string>> m_KnownAtStart;  // filled beside the run's probes
     // ---- end of devices new since the last scan ----

@@ -243,17 +243,29 @@ TEST(KnownDeviceStore, ARunPastTheLimitForgetsTheOldest)
     }
     ::RegCloseKey(devices);
     const DeviceNameMap named{{MacOf(0), "Kept"}};
+    const DWORD start = ::GetTickCount();
     ASSERT_EQ(RecordSightings({{"0A-00-00-00-00-01", "10.77.0.1", ""},
                                {"0A-00-00-00-00-02", "10.77.0.2", ""},
                                {"0A-00-00-00-00-03", "10.77.0.3", ""}},
                               "2026-12-12T00:00:00Z", named),
               ERROR_SUCCESS);
+    std::printf("three sightings into a full store, the oldest three forgotten: %lu ms\n",
+                static_cast<unsigned long>(::GetTickCount() - start));
     const KnownDeviceMap known = ReadKnownDevices();
     EXPECT_EQ(known.size(), kMaxKnownDevices);
     for (const char* gone : {"02-00-00-00-00-01", "02-00-00-00-00-02", "02-00-00-00-00-03"})
         EXPECT_EQ(known.count(gone), 0u) << gone;
     for (const std::string& kept : {MacOf(0), MacOf(4), std::string("0A-00-00-00-00-03")})
         EXPECT_EQ(known.count(kept), 1u) << kept;
+
+    // A /24's worth of devices seen again, as the largest run writes them.
+    std::vector<DeviceSighting> run;
+    for (unsigned n = 1; n <= 254; ++n)
+        run.push_back({MacOf(n + 100), "10.77.0." + std::to_string(n), "host-" + std::to_string(n)});
+    const DWORD runStart = ::GetTickCount();
+    EXPECT_EQ(RecordSightings(run, "2026-12-12T01:00:00Z", named), ERROR_SUCCESS);
+    std::printf("254 sightings into a full store: %lu ms\n", static_cast<unsigned long>(::GetTickCount() - runStart));
+    EXPECT_EQ(ReadKnownDevices().size(), kMaxKnownDevices);
 }
 
 // Five thousand subkeys of garbage beside two devices: the two are read, and quickly.
