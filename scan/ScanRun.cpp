@@ -257,8 +257,12 @@ void CScanRun::ScanWorker(const std::shared_ptr<State>& state)
         ::WaitForSingleObject(beside.Get(), INFINITE);
     else if (state->Notify.Beside)
         state->Notify.Beside();
-    if (!state->Abandoned && state->Notify.Finishing)
-        state->Notify.Finishing(state->Results->Hosts());
+    try {
+        if (!state->Abandoned && state->Notify.Finishing)
+            state->Notify.Finishing(state->Results->Hosts());
+    } catch (const std::exception&) {
+        // What the owner does at the end (a store written) is no reason to leave its end untold.
+    }
     if (!state->Abandoned && state->Notify.Ended)
         state->Notify.Ended(state->Results->HostsFound());
 }

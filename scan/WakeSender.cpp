@@ -3,8 +3,6 @@
 #include "winlib/MessageBox.h"
 #include "winlib/Socket.h"
 
-#include <ws2tcpip.h>
-
 std::vector<AdapterSubnet> ReadAdapterSubnets(const GetAdaptersInfoFunction& getAdaptersInfo)
 {
     std::vector<AdapterSubnet> subnets;
@@ -44,7 +42,8 @@ std::string WakeDevice(const std::string& mac, const std::string& lastAddress, c
     const int error = platform.Send(*route, BuildMagicPacket(bytes));
     if (error != 0)
         return "The wake-up packet could not be sent: " + SystemErrorText(static_cast<DWORD>(error));
-    return std::string("Wake-up packet sent to ") + broadcast + ", UDP port 9, from " + source + ".";
+    return std::string("Wake-up packet sent to ") + broadcast + ", UDP port " + std::to_string(kWakePort) + ", from " +
+           source + ".";
 }
 
 int SendMagicPacket(const WakeRoute& route, const MagicPacket& packet)
