@@ -142,6 +142,23 @@ bool CEnhancedListCtrl::SetRowColors(int row, COLORREF textColor)
     return WriteRowColors(row, textColor);
 }
 
+bool CEnhancedListCtrl::MarkRow(int row, UINT overlay)
+{
+    LVITEMA item{};
+    item.stateMask = LVIS_OVERLAYMASK;
+    item.state = INDEXTOOVERLAYMASK(overlay);
+    return SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+void CEnhancedListCtrl::MarkRowByKey(const char* key, UINT overlay)
+{
+    if (!m_hWnd)
+        return;
+    const int row = FindRowByKey(key);
+    if (row >= 0)
+        MarkRow(row, overlay);
+}
+
 void CEnhancedListCtrl::SetSortIndicator(int column, bool ascending)
 {
     SetSortIndicator(column, ascending, IsThemingActive());
@@ -538,7 +555,9 @@ LRESULT CEnhancedListCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const
         RECT icon{};
         if (!GetItemRect(row, icon, LVIR_ICON))
             return CDRF_DODEFAULT;
-        ::ImageList_Draw(images, GetItemImage(row), draw.nmcd.hdc, icon.left, icon.top, ILD_TRANSPARENT);
+        // The overlay bits of the state are those of the drawing style.
+        ::ImageList_Draw(images, GetItemImage(row), draw.nmcd.hdc, icon.left, icon.top,
+                         ILD_TRANSPARENT | (GetItemState(row, LVIS_OVERLAYMASK) & ILD_OVERLAYMASK));
         return CDRF_SKIPDEFAULT;
     }
     default:

@@ -35,6 +35,9 @@ public:
     void SetListTip(const char* text);
 
     bool SetRowColors(int row, COLORREF textColor);
+    // The overlay image (1 to 15; 0: none) over the picture of `row`, or of the row `key`.
+    bool MarkRow(int row, UINT overlay);
+    void MarkRowByKey(const char* key, UINT overlay);
     void SetSortIndicator(int column, bool ascending);
     // As above with the kind of mark chosen by the caller: the header's own arrows when
     // themed, bitmaps on the right of the heading otherwise.

@@ -9,9 +9,11 @@
 #define IDD_ABOUTBOX 100
 #define IDD_VANTREL_DIALOG 102
 #define IDD_DEVICE_NAME 104
+#define IDD_KNOWN_DEVICES 105
 
 // Strings
 #define IDS_ABOUTBOX 101
+#define IDS_KNOWN_DEVICES 102
 
 // Icons
 #define IDR_MAINFRAME 128
@@ -40,9 +42,11 @@
 #define IDR_CONTEXT_MENU 151
 #define ID_COPY_ADDRESS 32771
 #define ID_NAME_DEVICE 32772
+#define ID_KNOWN_DEVICES 32773
 
-// System menu command of the About box
+// System menu commands: the About box, the known devices
 #define IDM_ABOUTBOX 0x0010
+#define IDM_KNOWN_DEVICES 0x0020
 
 // Main window controls
 #define IDC_START_SCAN 1
@@ -81,3 +85,9 @@
 #define IDC_DEVICE_ADDRESS 1101
 #define IDC_DEVICE_MAC 1102
 #define IDC_DEVICE_NAME 1103
+
+// Known devices dialog controls
+#define IDC_KNOWN_LIST 1201
+#define IDC_KNOWN_WAKE 1202
+#define IDC_KNOWN_FORGET 1203
+#define IDC_KNOWN_STATUS 1204

@@ -28,7 +28,18 @@ void CScanResultsQueue::OnHostNamed(const char* address, const char* name, HostR
 void CScanResultsQueue::Push(ScanResult result)
 {
     const CSingleLock lock(m_Lock);
+    m_Hosts[result.Address] = result;
     m_Results.push_back(std::move(result));
+}
+
+std::vector<ScanResult> CScanResultsQueue::Hosts() const
+{
+    const CSingleLock lock(m_Lock);
+    std::vector<ScanResult> hosts;
+    hosts.reserve(m_Hosts.size());
+    for (const auto& host : m_Hosts)
+        hosts.push_back(host.second);
+    return hosts;
 }
 
 size_t CScanResultsQueue::Take(std::vector<ScanResult>& results, size_t max)

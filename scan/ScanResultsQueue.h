@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,17 @@ public:
     bool Announce();
     // How many hosts were reported found so far.
     int HostsFound() const { return m_HostsFound; }
+    // The last report of each host found so far, by address (a second naming repeats the
+    // name, see CScanResultsSink).
+    std::vector<ScanResult> Hosts() const;
 
 private:
     void Push(ScanResult result);
 
     // Held for nothing but the queue's own steps.
-    CCriticalSection m_Lock;
+    mutable CCriticalSection m_Lock;
     std::deque<ScanResult> m_Results;
+    std::map<std::string, ScanResult> m_Hosts;
     bool m_Announced = false;
     std::atomic<int> m_HostsFound{0};
 };

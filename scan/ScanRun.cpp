@@ -230,6 +230,14 @@ void CScanRun::ScanWorker(const std::shared_ptr<State>& state)
 {
     if (!state->Abandoned && state->Notify.Started)
         state->Notify.Started();
+    CHandle beside;
+    if (state->Notify.Beside) {
+        try {
+            beside = StartThread(state->Notify.Beside);
+        } catch (const std::exception&) {
+            // Run after the probes instead.
+        }
+    }
     // Each a part of the run's state that shares the whole, but for the queue.
     HostProbeTask probe{};
     probe.Results = state->Results;
@@ -245,6 +253,16 @@ void CScanRun::ScanWorker(const std::shared_ptr<State>& state)
         // far; the probes under way hold what they use.
     }
     state->AnnounceResults();
+    if (beside)
+        ::WaitForSingleObject(beside.Get(), INFINITE);
+    else if (state->Notify.Beside)
+        state->Notify.Beside();
+    try {
+        if (!state->Abandoned && state->Notify.Finishing)
+            state->Notify.Finishing(state->Results->Hosts());
+    } catch (const std::exception&) {
+        // What the owner does at the end (a store written) is no reason to leave its end untold.
+    }
     if (!state->Abandoned && state->Notify.Ended)
         state->Notify.Ended(state->Results->HostsFound());
 }

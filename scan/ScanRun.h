@@ -8,6 +8,8 @@
 //   ScanWorker (a thread)    --> State          until StartDirectoryScan has returned
 //   HostScanner (a thread    --> State          until that probe ends (its task shares it)
 //     per address)
+//   Beside (a thread)        --> what the owner gave it, nothing of the run; the worker
+//                                waits for it
 //   State --> stop event, request, platforms: ARP state, CUpnpSearch
 //         --> the results queue
 //   CUpnpSearch --> its reader thread and the reads it started, joined in its destructor
@@ -100,12 +102,19 @@ class CScanRun {
 public:
     // Called on the run's thread, never once the run is abandoned: once before the first
     // probe starts; when results wait in the queue that no call announced since the queue
-    // was last emptied; and once after the last probe has ended, with how many hosts were
-    // found.
+    // was last emptied; once after the last probe has ended and Beside has returned, with
+    // the last report of every host found (Finishing); and last of all with how many hosts
+    // were found.
+    // Beside runs once, on a thread of the run's own, from before the first probe starts (on
+    // the run's thread after the probes when that thread cannot start); the run waits for it
+    // before Finishing. It runs also when the run is abandoned meanwhile, so it holds only
+    // what it uses.
     struct Events {
         std::function<void()> Started;
         std::function<void()> ResultsQueued;
         std::function<void(int found)> Ended;
+        std::function<void()> Beside;
+        std::function<void(const std::vector<ScanResult>& hosts)> Finishing;
     };
 
     CScanRun() = default;

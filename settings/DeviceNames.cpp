@@ -2,7 +2,7 @@
 
 #include "net/PacketReader.h"
 #include "net/TextConversion.h"
-#include "winlib/UniqueHandle.h"
+#include "settings/RegKey.h"
 
 #include <windows.h>
 
@@ -16,11 +16,6 @@ namespace {
 constexpr DWORD kValueNameCapacity = 18;
 // A stored text may carry spaces that trimming drops; anything longer is not read.
 constexpr DWORD kDataCapacity = 1024;
-
-struct RegKeyTraits : NullInvalidTraits<HKEY> {
-    static void Close(HKEY key) noexcept { ::RegCloseKey(key); }
-};
-using CRegKey = CUniqueHandle<RegKeyTraits>;
 
 int HexValue(char c)
 {

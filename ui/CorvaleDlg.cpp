@@ -7,11 +7,13 @@
 #include "scan/HostProbe.h"
 #include "scan/ScanRun.h"
 #include "settings/DeviceNames.h"
+#include "settings/KnownDevices.h"
 #include "settings/Settings.h"
 #include "ui/AboutDlg.h"
 #include "ui/Clipboard.h"
 #include "ui/DeviceNameDlg.h"
 #include "ui/HelpPage.h"
+#include "ui/KnownDevicesDlg.h"
 #include "ui/ListResultsSink.h"
 #include "ui/ResultsListSetup.h"
 #include "ui/ScanResultTexts.h"
@@ -45,6 +47,8 @@ constexpr UINT kRunEndedMessage = WM_APP + 2;
 constexpr UINT kEndRunAfterSummaryMessage = WM_APP + 3;
 constexpr UINT kRunResultsMessage = WM_APP + 4;
 constexpr UINT kShowSummaryMessage = WM_APP + 5;
+// Posted beside the run's probes once the store of known devices has been read.
+constexpr UINT kKnownDevicesReadMessage = WM_APP + 6;
 
 bool IsVistaOrLater()
 {
@@ -151,6 +155,9 @@ BOOL CCorvaleDlg::OnInitDialog()
             ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
             ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
         }
+        char known[256] = "";
+        if (::LoadStringA(AfxGetResourceHandle(), IDS_KNOWN_DEVICES, known, sizeof(known)) > 0)
+            ::AppendMenuA(systemMenu, MF_STRING, IDM_KNOWN_DEVICES, known);
     }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -402,6 +409,9 @@ bool CCorvaleDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
     case kEndRunAfterSummaryMessage:
         OnRunEvent(RunEvent::SummaryClosed);
         return true;
+    case kKnownDevicesReadMessage:
+        OnKnownDevicesRead(wp);
+        return true;
     default:
         return false;
     }
@@ -436,6 +446,9 @@ bool CCorvaleDlg::OnCommand(int id, int code)
         return true;
     case ID_NAME_DEVICE:
         OnNameDevice();
+        return true;
+    case ID_KNOWN_DEVICES:
+        ShowKnownDevices();
         return true;
     default:
         return false;
@@ -571,6 +584,11 @@ HWND CCorvaleDlg::OwnDialogUp(HWND except) const
 //          ("Stop Scan"). A run that cannot start leaves the last rows and Export and says why.
 // Rows:    kRunResultsMessage: a slice of the queue into the list (red, then black once
 //          named), and the rest a message later, so the window answers in between.
+// Store:   beside the probes, on a thread of the run's own, the store of known devices is
+//          read (kKnownDevicesReadMessage, before the run's end): a row named while its MAC
+//          was not in it is new (colour and mark; an empty store, a first run, has none).
+//          Once the probes have ended the worker writes every host found into the store,
+//          before it posts the end; the summary counts the new rows.
 // Stop:    a press while Running -> Stopping: the run's stop event ends what waits.
 // End:     kRunEndedMessage -> Ending: the last results, a slice a message; once the queue is
 //          empty -> Summary, and the summary box comes in a message of its own
@@ -586,6 +604,7 @@ namespace {
 const char kStartScanCaption[] = "Start Scan";
 const char kStopScanCaption[] = "Stop Scan";
 const char kStoppingCaption[] = "Stopping...";
+constexpr int kMacColumn = 2;
 constexpr int kDescriptionColumn = 3;
 // Results one message applies: a result is a few list messages, about a millisecond under
 // Wine, several while a run's threads start.
@@ -647,10 +666,19 @@ void CCorvaleDlg::StartRun(WPARAM)
     // The run's thread knows the window only by its handle: a post to a window that is gone
     // fails and does no harm, and the run stops posting once the window lets go of it.
     const HWND window = m_hWnd;
+    // The store of known devices is read beside the probes and written once they have ended,
+    // both off this thread; a store that cannot be written costs the run nothing.
+    auto known = std::make_shared<std::set<std::string>>();
+    const WPARAM serial = m_RunSerial + 1;
     CScanRun::Events events{
         [window] { ::PostMessageA(window, kRunStartedMessage, 0, 0); },
         [window] { ::PostMessageA(window, kRunResultsMessage, 0, 0); },
         [window](int found) { ::PostMessageA(window, kRunEndedMessage, static_cast<WPARAM>(found), 0); },
+        [window, known, serial] {
+            *known = ReadKnownMacs();
+            ::PostMessageA(window, kKnownDevicesReadMessage, serial, 0);
+        },
+        [](const std::vector<ScanResult>& hosts) { RememberRunHosts(hosts); },
     };
     if (!m_Run.Start(ScanRequest{range, LocalHostFactsOf(m_Network)}, std::move(events), m_ScanPlatforms,
                      m_StartRunThread)) {
@@ -658,6 +686,9 @@ void CCorvaleDlg::StartRun(WPARAM)
         ShowStartFailure(m_Run.StartError());
         return;
     }
+    m_RunSerial = serial;
+    m_KnownAtStart = std::move(known);
+    m_NewDevices.Reset();
     // Its first post comes once this message is done: the list is empty by then.
     m_RunState = RunState::Starting;
     EnableRunLockedControls(false);
@@ -714,7 +745,11 @@ void CCorvaleDlg::ShowRunSummary(WPARAM)
 {
     char summary[kScanSummaryCapacity];
     FormatScanSummary(m_RunFound, summary, sizeof(summary));
-    m_SummaryBox.Show(m_hWnd, summary, kCaption, MB_OK | MB_ICONINFORMATION);
+    std::string text = summary;
+    const std::string newLine = NewDevicesLine(CountNewRows());
+    if (!newLine.empty())
+        text += "\n" + newLine;
+    m_SummaryBox.Show(m_hWnd, text.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
     if (m_Closing)
         return;
     // The rest comes in a message of its own: the summary's teardown has just repainted the
@@ -791,10 +826,16 @@ bool CCorvaleDlg::OnCopyAndAboutMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT&
 bool CCorvaleDlg::OnSysCommand(UINT id, LPARAM)
 {
     // The system keeps the low four bits of a command for itself.
-    if ((id & 0xFFF0) != IDM_ABOUTBOX)
+    switch (id & 0xFFF0) {
+    case IDM_ABOUTBOX:
+        ShowAboutBox();
+        return true;
+    case IDM_KNOWN_DEVICES:
+        ShowKnownDevices();
+        return true;
+    default:
         return false;
-    ShowAboutBox();
-    return true;
+    }
 }
 
 LRESULT CCorvaleDlg::OnLinkClicked(WPARAM wp, LPARAM)
@@ -813,9 +854,13 @@ void CCorvaleDlg::ShowAboutBox()
 void CCorvaleDlg::OnListRightClick(const NMHDR&, LRESULT& result)
 {
     result = 0;
-    // The list selects the row under the pointer before it reports the click.
-    if (m_ResultsList.GetNextItem(-1, LVNI_SELECTED) < 0 || !m_pContextPopup)
+    if (!m_pContextPopup)
         return;
+    // The list selects the row under the pointer before it reports the click; where no row
+    // is, only Known Devices is offered.
+    const UINT rowCommands = m_ResultsList.GetNextItem(-1, LVNI_SELECTED) >= 0 ? MF_ENABLED : MF_GRAYED;
+    ::EnableMenuItem(m_pContextPopup, ID_COPY_ADDRESS, MF_BYCOMMAND | rowCommands);
+    ::EnableMenuItem(m_pContextPopup, ID_NAME_DEVICE, MF_BYCOMMAND | rowCommands);
     POINT pointer{};
     ::GetCursorPos(&pointer);
     ::TrackPopupMenu(m_pContextPopup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0,
@@ -833,6 +878,61 @@ void CCorvaleDlg::OnCopyAddress()
 }
 
 // ---- end of Copy IP Address and About ----
+
+// ---- devices new since the last scan ----
+
+void CCorvaleDlg::OnKnownDevicesRead(WPARAM serial)
+{
+    // A late post of a run let go of says nothing about this one.
+    if (m_Closing || serial != m_RunSerial || !m_KnownAtStart)
+        return;
+    m_NewDevices.SetKnown(std::move(*m_KnownAtStart));
+    m_KnownAtStart.reset();
+    MarkNewRows();
+}
+
+void CCorvaleDlg::MarkNewRows()
+{
+    const int rows = m_ResultsList.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        if (m_ResultsList.GetItemText(row, kDescriptionColumn) == kFoundDescription ||
+            !m_NewDevices.IsNew(m_ResultsList.GetItemText(row, kMacColumn)))
+            continue;
+        m_ResultsList.SetRowColors(row, kNewRowTextColor);
+        m_ResultsList.MarkRow(row, kNewRowOverlay);
+    }
+}
+
+int CCorvaleDlg::CountNewRows() const
+{
+    int count = 0;
+    const int rows = m_ResultsList.GetItemCount();
+    for (int row = 0; row < rows; ++row)
+        count += m_NewDevices.IsNew(m_ResultsList.GetItemText(row, kMacColumn)) ? 1 : 0;
+    return count;
+}
+
+void CCorvaleDlg::SetWakePlatform(WakePlatform wake)
+{
+    m_WakePlatform = std::move(wake);
+}
+
+void CCorvaleDlg::ShowKnownDevices()
+{
+    // The rows are those of the last run (or of the one under way).
+    std::set<std::string> answered;
+    const int rows = m_ResultsList.GetItemCount();
+    for (int row = 0; row < rows; ++row)
+        answered.insert(m_ResultsList.GetItemText(row, kMacColumn));
+    CKnownDevicesDlg dialog(this, std::move(answered), m_WakePlatform);
+    dialog.DoModal();
+    if (!dialog.ForgotAny())
+        return;
+    m_ShownNames.SetOwnNames(ReadDeviceNames());
+    ShowOwnNames();
+}
+
+// ---- end of devices new since the last scan ----
 
 // ---- own device names ----
 

@@ -7,7 +7,9 @@
 #include "controls/xShadeButton.h"
 #include "scan/LocalNetwork.h"
 #include "scan/ScanRun.h"
+#include "scan/WakeSender.h"
 #include "ui/ListResultsSink.h"
+#include "ui/NewDevices.h"
 #include "ui/ShownNames.h"
 #include "winlib/Button.h"
 #include "winlib/Dialog.h"
@@ -16,6 +18,10 @@
 #include "winlib/Menu.h"
 #include "winlib/MessageBox.h"
 #include "winlib/Static.h"
+
+#include <memory>
+#include <set>
+#include <string>
 
 class CCorvaleDlg : public CDialog {
 public:
@@ -30,6 +36,8 @@ public:
     void SetScanPlatforms(ScanPlatformsFactory platforms);
     // How each run's thread starts (the system's unless a test gives another).
     void SetRunThreadStart(RunThreadStart start);
+    // How Known Devices wakes a device (the system's unless a test gives another).
+    void SetWakePlatform(WakePlatform wake);
     // True when the window closed while its run's threads were still under way after the wait
     // the close gives them: the process then ends without them.
     bool LeftARunBehind() const { return m_RunLeftBehind; }
@@ -137,7 +145,8 @@ private:
     int m_RunFound = 0;
     bool m_Closing = false;
     bool m_RunLeftBehind = false;
-    CListResultsSink m_RunRows{m_ResultsList, &m_ShownNames};
+    CNewDevices m_NewDevices;
+    CListResultsSink m_RunRows{m_ResultsList, &m_ShownNames, &m_NewDevices};
     CMessageBox m_SummaryBox;
     ScanPlatformsFactory m_ScanPlatforms = SystemScanPlatforms;
     RunThreadStart m_StartRunThread = StartRunThread;
@@ -152,6 +161,19 @@ private:
     void OnCopyAddress();
     void ShowAboutBox();
     // ---- end of Copy IP Address and About ----
+
+    // ---- devices new since the last scan ----
+    // The store as the run began, read beside its probes; `serial`: the run's.
+    void OnKnownDevicesRead(WPARAM serial);
+    // Rows already named when the store was read get the new devices' colour and mark.
+    void MarkNewRows();
+    int CountNewRows() const;
+    // The Known Devices dialog, from the list's menu and the system menu.
+    void ShowKnownDevices();
+    WakePlatform m_WakePlatform = SystemWakePlatform();
+    WPARAM m_RunSerial = 0;
+    std::shared_ptr<std::set<std::string>> m_KnownAtStart;  // filled beside the run's probes
+    // ---- end of devices new since the last scan ----
 
     // ---- own device names ----
     // "Name This Device..." on the selected row: the dialog, the store, then every row.

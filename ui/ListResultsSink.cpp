@@ -1,6 +1,7 @@
 #include "ui/ListResultsSink.h"
 
 #include "controls/EnhancedListCtrl.h"
+#include "ui/NewDevices.h"
 #include "ui/ScanResultTexts.h"
 #include "ui/ShownNames.h"
 
@@ -31,7 +32,10 @@ void CListResultsSink::OnHostNamed(const char* address, const char* name, HostRo
     char macText[kMacTextCapacity] = {};
     FormatMacAddress(mac, macLength, macText, sizeof(macText));
     const std::string shown = m_Names ? m_Names->OnFound(address, macText, name) : std::string(name);
+    const bool isNew = m_NewDevices && m_NewDevices->IsNew(macText);
     // The user may sort the list at any time: the row is found again by its address.
     m_List.SetRowByKey(address, {{kNameColumn, shown.c_str()}, {kDescriptionColumn, description.c_str()}},
-                       kDoneRowTextColor);
+                       isNew ? kNewRowTextColor : kDoneRowTextColor);
+    if (isNew)
+        m_List.MarkRowByKey(address, kNewRowOverlay);
 }

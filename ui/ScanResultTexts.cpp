@@ -46,6 +46,13 @@ void FormatScanSummary(int rows, char* text, size_t size)
         std::snprintf(text, size, "Scanning is finished. No system is currently connected to your Network");
 }
 
+std::string NewDevicesLine(int count)
+{
+    if (count <= 0)
+        return std::string();
+    return std::to_string(count) + (count == 1 ? " new device" : " new devices") + " since the last scan.";
+}
+
 int DescriptionColumnWidth(int rows)
 {
     return rows >= kManyRows ? kDescriptionWidthManyRows : kDescriptionWidthFewRows;

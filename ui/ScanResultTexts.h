@@ -11,6 +11,11 @@
 
 constexpr COLORREF kFoundRowTextColor = 255;  // red while the name is looked up
 constexpr COLORREF kDoneRowTextColor = 0;
+// A device new since the last scan, once named: a blue far from the red of a row still being
+// asked, and with the mark below beside it, not told by colour alone.
+constexpr COLORREF kNewRowTextColor = RGB(0, 90, 200);
+// The row picture's overlay that marks a new device (an index of ImageList_SetOverlayImage).
+constexpr UINT kNewRowOverlay = 1;
 extern const char kFoundDescription[];
 extern const char kOwnSystemDescription[];
 extern const char kRouterDescription[];
@@ -33,6 +38,10 @@ std::string HostDescription(HostRole role, const BYTE* mac, ULONG length, const 
 
 // What the run tells the user at its end, for `rows` hosts found.
 void FormatScanSummary(int rows, char* text, size_t size);
+
+// The summary's line after its first sentence for `count` devices new since the last scan;
+// empty for none.
+std::string NewDevicesLine(int count);
 
 // The Description column's width once the run has listed `rows` hosts.
 int DescriptionColumnWidth(int rows);

@@ -30,6 +30,15 @@ void CFakeScanNetwork::AddUnnamedHosts(int count)
     }
 }
 
+void CFakeScanNetwork::MoveHost(const std::string& from, const std::string& to)
+{
+    const auto host = m_Hosts.find(from);
+    if (host == m_Hosts.end())
+        return;
+    m_Hosts[to] = host->second;
+    m_Hosts.erase(from);
+}
+
 ScanPlatforms CFakeScanNetwork::Platforms()
 {
     ++m_PlatformsMade;

@@ -41,6 +41,8 @@ public:
 
     // `count` more hosts, unnamed, from 10.20.30.100 on: enough rows for several result slices.
     void AddUnnamedHosts(int count);
+    // The host at `from` answers at `to` from now on (between runs: probes read the hosts).
+    void MoveHost(const std::string& from, const std::string& to);
     // How many runs have asked for their calls.
     int PlatformsMade() const { return m_PlatformsMade; }
 

@@ -328,6 +328,8 @@ struct RunEvents {
                 seen->startedBeforeEnd = seen->started.load();
                 seen->found = found;
             },
+            nullptr,
+            nullptr,
         };
     }
     bool Ended() const { return found >= 0; }
@@ -379,6 +381,54 @@ TEST_F(ScanRunThread, ReportsItsStartEveryHostFoundThenNamedAndItsEndWithTheCoun
     results.TakeAll(run);
     EXPECT_EQ(results.Reports(), m_Expected);
     EXPECT_EQ(m_Network.LookupsDone(), 3);
+}
+
+// What the owner does beside the probes runs while they do, and the run's end waits for it;
+// then the owner gets each host's last report, named, before the end.
+TEST_F(ScanRunThread, BesideRunsWithTheProbesAndFinishingGetsEveryHostBeforeTheEnd)
+{
+    struct Bookends {
+        CHandle release{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> besideBegan{false};
+        std::atomic<bool> besideDone{false};
+        std::atomic<bool> finishedAfterBeside{false};
+        std::atomic<bool> finishedBeforeEnd{false};
+        std::map<std::string, std::string> hosts;  // address -> name, written once by Finishing
+    };
+    const auto bookends = std::make_shared<Bookends>();
+    const auto seen = std::make_shared<RunEvents>();
+    CScanRun::Events events = RunEvents::For(seen);
+    events.Beside = [bookends] {
+        bookends->besideBegan = true;
+        ::WaitForSingleObject(bookends->release.Get(), kWaitMs);
+        bookends->besideDone = true;
+    };
+    events.Finishing = [bookends, seen](const std::vector<ScanResult>& hosts) {
+        bookends->finishedAfterBeside = bookends->besideDone.load();
+        bookends->finishedBeforeEnd = !seen->Ended();
+        for (const ScanResult& host : hosts)
+            bookends->hosts[host.Address] = host.Name;
+    };
+    CScanRun run;
+    ASSERT_TRUE(run.Start(m_Request, std::move(events), m_Network.PlatformsForEachRun()));
+    // The probes go on while Beside waits.
+    const bool probesWent = PumpUntil([&] { return bookends->besideBegan && m_Network.LookupsWaiting() == 3; });
+    m_Network.ReleaseLookups();
+    const bool endedEarly = PumpUntil([&] { return seen->Ended(); }, 300);
+    ::SetEvent(bookends->release.Get());
+    const bool ended = PumpUntil([&] { return seen->Ended(); });
+    ASSERT_TRUE(m_Network.JoinAll(kWaitMs));
+    EXPECT_TRUE(probesWent);
+    EXPECT_FALSE(endedEarly) << "the run ended while Beside was under way";
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(bookends->finishedAfterBeside);
+    EXPECT_TRUE(bookends->finishedBeforeEnd);
+    EXPECT_EQ(bookends->hosts, (std::map<std::string, std::string>{
+                                   {"10.20.30.1", "Router.home"},
+                                   {"10.20.30.7", "Desktop-pc"},
+                                   {"10.20.30.40", "Myhost"},
+                                   {"10.20.30.200", ""},
+                               }));
 }
 
 // The owner takes the results a slice at a time; the run announces them once until the

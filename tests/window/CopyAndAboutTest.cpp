@@ -85,6 +85,7 @@ void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
 struct MenuSeen {
     bool shown = false;
     std::vector<std::string> items;
+    std::vector<bool> grayed;
     UINT firstId = 0;
     SIZE picture{};  // of the first item's unchecked-state picture
     POINT corner{};  // the menu window's top-left corner
@@ -104,6 +105,7 @@ void LookAtMenu(MenuSeen& seen, bool choose)
         char text[64] = "";
         ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
         seen.items.push_back(text);
+        seen.grayed.push_back((::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0);
     }
     MENUITEMINFOA info{};
     info.cbSize = sizeof(info);
@@ -236,8 +238,10 @@ TEST(CopyAddress, RightClickOnARowOffersTheCommandAtThePointerAndCopiesThatRow)
     });
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(menu.shown);
-    // Copy IP Address first, with its picture; the own device names' item below it.
-    EXPECT_EQ(menu.items, (std::vector<std::string>{"Copy IP Address", "Name This Device..."}));
+    // Copy IP Address first, with its picture; the own device names' item and the known
+    // devices' below it, all of them to be chosen.
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"Copy IP Address", "Name This Device...", "Known Devices..."}));
+    EXPECT_EQ(menu.grayed, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(menu.firstId, static_cast<UINT>(ID_COPY_ADDRESS));
     EXPECT_EQ(menu.picture.cx, 13);
     EXPECT_EQ(menu.picture.cy, 13);
@@ -248,7 +252,8 @@ TEST(CopyAddress, RightClickOnARowOffersTheCommandAtThePointerAndCopiesThatRow)
     EXPECT_EQ(ReadClipboardTextInAnotherProgram(), TextBytes("192.168.0.10"));
 }
 
-TEST(CopyAddress, RightClickThatLeavesNoRowSelectedShowsNoMenu)
+// Where no row is, the menu offers the known devices alone: the row's commands are grayed.
+TEST(CopyAddress, RightClickThatLeavesNoRowSelectedOffersOnlyKnownDevices)
 {
     MenuSeen inEmptyList, belowRows;
     int selectedAfter = 0;
@@ -264,9 +269,12 @@ TEST(CopyAddress, RightClickThatLeavesNoRowSelectedShowsNoMenu)
         belowRows = RightClickAt(BelowTheRows(list), false);
         selectedAfter = SelectedRow(list);
     });
-    EXPECT_FALSE(inEmptyList.shown);
+    const std::vector<bool> onlyKnownDevices{true, true, false};
+    EXPECT_TRUE(inEmptyList.shown);
+    EXPECT_EQ(inEmptyList.grayed, onlyKnownDevices);
     EXPECT_EQ(selectedAfter, -1);
-    EXPECT_FALSE(belowRows.shown);
+    EXPECT_TRUE(belowRows.shown);
+    EXPECT_EQ(belowRows.grayed, onlyKnownDevices);
 }
 
 TEST(CopyAddress, CommandCopiesColumnZeroOfTheSelectedRowAndNothingElse)
@@ -371,13 +379,15 @@ TEST(AboutCommands, SystemMenuEntryChosenWithTheKeyboardOpensTheAboutBox)
     WithMainWindow([&](HWND main) {
         mainWindow = main;
         WatchForAbout(main, about, 1, [&] {
-            // Alt+Space opens the system menu; Up wraps round to its last entry, ours. The keys
+            // Alt+Space opens the system menu; Up wraps round to its last entry, Known Devices,
+            // and once more to About, ours too. The keys
             // go only to the open menu: an Enter that reached the window would press its
             // default button, Start Scan.
             WhenWindowShows("#32768", nullptr, kWaitMs, [&](HWND menu) {
                 systemMenuShown = menu != nullptr;
                 if (menu)
-                    SendKeys({{VK_UP, true}, {VK_UP, false}, {VK_RETURN, true}, {VK_RETURN, false}});
+                    SendKeys({{VK_UP, true}, {VK_UP, false}, {VK_UP, true}, {VK_UP, false}, {VK_RETURN, true},
+                              {VK_RETURN, false}});
                 menuLookedFor = true;
             });
             ::SetForegroundWindow(main);
@@ -400,7 +410,8 @@ TEST(AboutCommands, OnlySystemCommands0x10To0x1FOpenTheAboutBoxOthersWorkAsUsual
         UINT id;
         int opened;
     };
-    const Case cases[] = {{0x0010, 1}, {0x0011, 1}, {0x001F, 1}, {0x0000, 0}, {0x0020, 0}, {0x0100, 0}};
+    // 0x0020 is Known Devices.
+    const Case cases[] = {{0x0010, 1}, {0x0011, 1}, {0x001F, 1}, {0x0000, 0}, {0x0030, 0}, {0x0100, 0}};
     bool minimised = false, restored = false;
     WithMainWindow([&](HWND main) {
         for (const Case& c : cases) {

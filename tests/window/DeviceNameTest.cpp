@@ -216,7 +216,7 @@ TEST_F(DeviceNames, TheMenuItemNamesEveryRowOfThatMacAtOnceAndAnEmptyNameGivesTh
         seen.unnamed = Names(list);
         seen.valueAfterRemoving = CSettingsKey::Read("B0-BE-76-00-00-01", kNames).has_value();
     });
-    EXPECT_EQ(seen.menuItems, (std::vector<std::string>{"Copy IP Address", "Name This Device..."}));
+    EXPECT_EQ(seen.menuItems, (std::vector<std::string>{"Copy IP Address", "Name This Device...", "Known Devices..."}));
     EXPECT_EQ(seen.secondId, static_cast<UINT>(ID_NAME_DEVICE));
     // Prefilled with the name the list shows, all of it selected for typing over.
     EXPECT_EQ(seen.first.address, "10.0.0.9");

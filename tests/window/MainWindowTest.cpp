@@ -158,29 +158,35 @@ TEST(MainWindow, EnterStartsAScanAndDoesNotEndTheWindowButTheCloseBoxDoes)
     EXPECT_GT(dialog.TakeScanAttempts(), 0);
 }
 
-TEST(MainWindow, SystemMenuEndsWithTheAboutEntry)
+TEST(MainWindow, SystemMenuEndsWithTheAboutEntryThenKnownDevices)
 {
     CTestMainWindow dialog(LanDiscovery());
-    std::string last;
-    UINT lastId = 0;
+    std::string about, last;
+    UINT aboutId = 0, lastId = 0;
     UINT separatorType = 0;
     WhenDialogShows("Vantrel", [&](HWND hwnd) {
         HMENU menu = ::GetSystemMenu(hwnd, FALSE);
         const int count = ::GetMenuItemCount(menu);
         char text[64] = "";
+        ::GetMenuStringA(menu, static_cast<UINT>(count - 2), text, sizeof(text), MF_BYPOSITION);
+        about = text;
+        aboutId = ::GetMenuItemID(menu, count - 2);
         ::GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof(text), MF_BYPOSITION);
         last = text;
         lastId = ::GetMenuItemID(menu, count - 1);
         MENUITEMINFOA info{};
         info.cbSize = sizeof(info);
         info.fMask = MIIM_FTYPE;
-        ::GetMenuItemInfoA(menu, static_cast<UINT>(count - 2), TRUE, &info);
+        ::GetMenuItemInfoA(menu, static_cast<UINT>(count - 3), TRUE, &info);
         separatorType = info.fType;
         ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
     });
     dialog.DoModal();
-    EXPECT_EQ(last, "&About Vantrel");
-    EXPECT_EQ(lastId, static_cast<UINT>(IDM_ABOUTBOX));
+    // After a separator: the About entry, then the known devices below it.
+    EXPECT_EQ(about, "&About Vantrel");
+    EXPECT_EQ(aboutId, static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_EQ(last, "&Known Devices...");
+    EXPECT_EQ(lastId, static_cast<UINT>(IDM_KNOWN_DEVICES));
     EXPECT_TRUE(separatorType & MFT_SEPARATOR);
 }
 

@@ -27,7 +27,7 @@ TEST(ResultsListSetup, RowsGoWithoutAPictureWhenItCannotBeLoaded)
 
     EXPECT_FALSE(listWithoutIcon) << "an image list without its picture";
     ASSERT_NE(icon.Get(), nullptr);
-    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(pictures, 2) << "the row's picture and the mark of a new device";
 }
 
 }  // namespace
