@@ -16,10 +16,6 @@ class LanWake : public CLanTest {};
 
 TEST_F(LanWake, AHostOfTheLanIsWokenThroughTheScannersAdapter)
 {
-    LocalNetworkRecord network{};
-    OnTheLansAdapter(network);
-    if (HasFatalFailure())
-        return;
     ASSERT_FALSE(Lan("LAN_BROADCAST").empty()) << "run inside the virtual LAN (tools/virtual-lan.sh exec)";
     const std::string text = WakeDevice(LanHostField(2, "MAC"), LanHostField(2, "ADDR"), SystemWakePlatform());
     EXPECT_EQ(text, "Wake-up packet sent to " + Lan("LAN_BROADCAST") + ", UDP port 9, from " + Lan("LAN_SCANNER_ADDR") + ".");
