@@ -2,10 +2,13 @@
 
 #include "net/PacketReader.h"
 #include "net/TextConversion.h"
+#include "net/WakeOnLan.h"
 #include "settings/RegKey.h"
 
 #include <windows.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,17 +19,6 @@ namespace {
 constexpr DWORD kValueNameCapacity = 18;
 // A stored text may carry spaces that trimming drops; anything longer is not read.
 constexpr DWORD kDataCapacity = 1024;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The usable own name a value's data gives, or empty.
 std::string NameOfData(DWORD type, const std::vector<char>& data, DWORD size)
@@ -42,20 +34,12 @@ std::string NameOfData(DWORD type, const std::vector<char>& data, DWORD size)
 
 bool NormalizeDeviceMac(const std::string& text, std::string& mac)
 {
-    if (text.size() != 17)
+    std::array<BYTE, 6> bytes{};
+    if (!ParseMacText(text, bytes))
         return false;
-    std::string upper(text);
-    for (size_t i = 0; i < upper.size(); ++i) {
-        if (i % 3 == 2) {
-            if (upper[i] != '-')
-                return false;
-            continue;
-        }
-        if (HexValue(upper[i]) < 0)
-            return false;
-        if (upper[i] >= 'a' && upper[i] <= 'f')
-            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
-    }
+    char upper[18];
+    std::snprintf(upper, sizeof(upper), "%02X-%02X-%02X-%02X-%02X-%02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                  bytes[4], bytes[5]);
     mac = upper;
     return true;
 }
